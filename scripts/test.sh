@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds every target and runs every test: i386 (the binding ABI), x86_64, and an
+# AddressSanitizer/UndefinedBehaviorSanitizer build on x86_64.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/setup.sh"
+jobs=$(nproc 2>/dev/null || echo 2)
+status=0
+for arch in i386 x86_64 asan; do
+  echo "=== $arch: build"
+  "$here/scripts/build.sh" "$arch"
+  echo "=== $arch: test"
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  ctest --test-dir "$here/build/$arch" --output-on-failure -j"$jobs" || status=1
+done
+exit $status

@@ -1,0 +1,5 @@
+/* (not yet built: every operation here answers 27) */
+#include LUM_BOARD_CFG
+
+DLL_EXPORT INT32S DLL_DeviceOpen(INT8S* filename, PTR_T* phandle) { (void)filename; (void)phandle; return ERR_FUNCTION_NOT_SUPPORTED; }
+DLL_EXPORT INT32S DLL_DeviceClose(PTR_T* phandle) { (void)phandle; return ERR_FUNCTION_NOT_SUPPORTED; }
