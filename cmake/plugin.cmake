@@ -25,3 +25,23 @@ function(lum_add_plugin name)
     -Wl,--version-script=${P_EXPORTS} -Wl,-Bsymbolic -Wl,--as-needed -Wl,--no-undefined)
   set_property(GLOBAL APPEND PROPERTY LUM_PLUGINS ${name})
 endfunction()
+
+# lum_add_test(<name> SOURCES <files...> [LIBS <libs...>])
+#
+# A GoogleTest executable that links the simulated kernel driver ahead of libc, so that every
+# plug-in it loads reaches the simulated boards, and the shared test support (plug-in loading,
+# board fixtures). Plug-ins are loaded from LUM_PLUGIN_DIR at run time.
+function(lum_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE lumsim lumtestsupport ${T_LIBS} GTest::gmock GTest::gtest_main dl pthread)
+  target_compile_definitions(${name} PRIVATE "LUM_PLUGIN_DIR=\"${CMAKE_BINARY_DIR}/plugins\""
+                                             "LUM_BUILD_DIR=\"${CMAKE_BINARY_DIR}\""
+                                             "LUM_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
+  get_property(plugins GLOBAL PROPERTY LUM_PLUGINS)
+  if(plugins)
+    add_dependencies(${name} ${plugins})
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+endfunction()

@@ -16,3 +16,4 @@ DLL_EXPORT INT32S DLL_MAIConfig(PTR_T phandle, PT_MAIConfig* lpMAIConfig) { (voi
 DLL_EXPORT INT32S DLL_MAIBinaryIn(PTR_T phandle, PT_MAIBinaryIn* lpMAIBinaryIn) { (void)phandle; (void)lpMAIBinaryIn; return ERR_FUNCTION_NOT_SUPPORTED; }
 DLL_EXPORT INT32S DLL_MAIVoltageIn(PTR_T phandle, PT_MAIVoltageIn* lpMAIVoltageIn) { (void)phandle; (void)lpMAIVoltageIn; return ERR_FUNCTION_NOT_SUPPORTED; }
 DLL_EXPORT INT32S DLL_TCMuxRead(PTR_T phandle, PT_TCMuxRead* lpTCMuxRead) { (void)phandle; (void)lpTCMuxRead; return ERR_FUNCTION_NOT_SUPPORTED; }
+const TaviroVariant* FindVariant(INT32U device_type) { (void)device_type; return NULL; }

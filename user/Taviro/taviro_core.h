@@ -72,6 +72,28 @@ typedef struct DEVICE_DATA {
 LUM_STATIC_ASSERT(offsetof(DEVICE_DATA, devinfo) == offsetof(LUM_DEVICE_HEAD, devinfo), "head");
 LUM_STATIC_ASSERT(offsetof(DEVICE_DATA, fd) == offsetof(LUM_DEVICE_HEAD, fd), "head");
 
+/* ---------------------------------------------------------------- board variants
+ * One row per device type; every board-specific decision consults it. */
+typedef struct TaviroVariant {
+  INT32U type;              /* device type (devinfo.deviceID) */
+  const char* name;
+  INT16U phys_chans;        /* P: physical input channels */
+  const INT16U* gain_codes; /* valid gain codes */
+  INT16U ngain;
+  const FP32* max_volt;     /* full scale by gain code, 32 entries */
+  INT16U fifo_size;         /* samples */
+  INT16U half_fifo;         /* samples per FIFO half */
+  INT8U ao_channels;        /* 0: no analog output */
+  INT8U has_dio_counter;    /* digital ports and counter 0 */
+  INT8U high_gain;          /* pacer limit by gain class (GetMaxRate) */
+  INT8U belvane;            /* Belvane types: single-ended only */
+  INT8U corvix;             /* Corvix types */
+  INT32U pacer_limit;       /* S/s; high-gain types: GetMaxRate */
+} TaviroVariant;
+
+/* the row of a device type, or NULL for a type this plug-in does not know (24) */
+const TaviroVariant* FindVariant(INT32U device_type);
+
 /* ---------------------------------------------------------------- polled input (dll_ai.c) */
 INT32S CheckGain(PTR_T phandle, INT16U gain);
 VOID GetScaleInfo(PTR_T phandle, INT16U gain, FP32* max_volt, FP32* gain_offset);
