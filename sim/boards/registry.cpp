@@ -1,11 +1,39 @@
 // Every board model the simulated kernel driver can put behind a node.
 #include "board_model.h"
+#include "jexil_model.h"
+#include "taviro_model.h"
 
 namespace lumsim {
+
+namespace {
+
+// A Taviro family board: the variant of the node's device type, or the entry's own variant
+// when the node reports a type outside the family.
+template <size_t I>
+std::unique_ptr<BoardModel> make_taviro_variant(uint32_t device_type) {
+  const TaviroVariant* v = taviro_variant(device_type);
+  return std::make_unique<TaviroModel>(v ? *v : taviro_variants()[I], device_type);
+}
+
+}  // namespace
 
 const std::vector<ModelInfo>& models() {
   static const std::vector<ModelInfo> all = {
       {"plain", 0, 64, "plain register file: reads return what was written", &make_plain_model},
+      {"taviro", 0xC301u, 32, "Taviro: 16 inputs (12 bit), 2 outputs, DIO, 8254", &make_taviro_variant<0>},
+      {"taviro_l", 0x1C301u, 32, "TaviroL: 16 inputs (12 bit), DIO, 8254", &make_taviro_variant<1>},
+      {"taviro_hg", 0x2C301u, 32, "TaviroHG: 16 high-gain inputs, 2 outputs, DIO, 8254",
+       &make_taviro_variant<2>},
+      {"taviro_hgl", 0x3C301u, 32, "TaviroHGL: 16 high-gain inputs, DIO, 8254", &make_taviro_variant<3>},
+      {"belvane_l", 0x1C302u, 32, "BelvaneL: 16 single-ended inputs, 1K FIFO, DIO, 8254",
+       &make_taviro_variant<4>},
+      {"belvane", 0x9050C302u, 32, "Belvane: 16 single-ended inputs, 1K FIFO, 2 outputs, DIO, 8254",
+       &make_taviro_variant<5>},
+      {"corvix", 0x9050C303u, 32, "Corvix: 32 inputs (12 bit), no DIO or counter", &make_taviro_variant<6>},
+      {"corvix_b", 0x9050E303u, 32, "CorvixB: 32 inputs (12 bit), no DIO or counter",
+       &make_taviro_variant<7>},
+      {"jexil", 0xA100C341u, 32, "Jexil: 16 inputs (16 bit), one 16-bit output, DIO, 8254, trims",
+       &make_jexil_model},
   };
   return all;
 }
