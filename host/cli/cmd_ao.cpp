@@ -1,0 +1,63 @@
+// lumdaq ao: one analog output value (FIDs 14, 17, 16 and 15).
+#include <cstdio>
+
+#include "board_session.h"
+#include "cli_args.h"
+#include "property_access.h"
+
+namespace lumdaq {
+
+namespace {
+
+int run(const GlobalOptions& options, const CommandArgs& raw) {
+  ParsedArgs args(raw, {{"chan", true}, {"volts", true}, {"code", true}, {"range", true}});
+  if (args.help()) {
+    std::fputs(kAoCommand.usage, stdout);
+    return 0;
+  }
+  expect_positionals(args, 1, 1, "DEV");
+  if (!args.has("chan")) throw UsageError("missing --chan N");
+  if (args.has("volts") == args.has("code")) throw UsageError("give exactly one of --volts V and --code C");
+  const INT16U chan = static_cast<INT16U>(args.integer("chan", 0, 0, 0xFFFF));
+  const OutputRange range = parse_output_range(args.value("range").value_or("0:10"));
+
+  BoardSession board(device_node(args.positionals()[0]), options);
+  // A freshly opened device has an empty range: always configure it.
+  PT_AOConfig config{chan, range.reference, range.max, range.min};
+  board.check(14, &config);
+  const std::string range_text = format_output_range(range.min, range.max, range.reference);
+
+  if (args.has("code")) {
+    PT_AOBinaryOut out{chan, static_cast<INT16U>(args.integer("code", 0, 0, 0xFFFF))};
+    board.check(15, &out);
+    std::printf("ao%u: code %u, range %s\n", chan, out.BinData, range_text.c_str());
+    return 0;
+  }
+  const float volts = static_cast<float>(args.number("volts", 0));
+  // The output itself clamps to the range; scaling first tells the user when that happens.
+  INT16U code = 0;
+  PT_AOScale scale{chan, volts, &code};
+  INT32S scaled = board.call(17, &scale);
+  PT_AOVoltageOut out{chan, volts};
+  board.check(16, &out);
+  if (scaled == 0)
+    std::printf("ao%u: %.4f V (code %u), range %s\n", chan, static_cast<double>(volts), code, range_text.c_str());
+  else if (scaled == ERR_VALUE_OUT_OF_RANGE)
+    std::printf("ao%u: %.4f V is outside the range %s: clamped\n", chan, static_cast<double>(volts), range_text.c_str());
+  else
+    std::printf("ao%u: %.4f V, range %s\n", chan, static_cast<double>(volts), range_text.c_str());
+  return 0;
+}
+
+}  // namespace
+
+const Command kAoCommand = {
+    "ao", "set an analog output",
+    "usage: lumdaq ao DEV --chan N (--volts V | --code C) [--range 0:10|0:5|ext:MIN:MAX]\n"
+    "\n"
+    "Configures output channel N for the range (default 0:10, internal reference; ext:MIN:MAX\n"
+    "for an external reference of that span) and writes V volts, or the converter code C.\n"
+    "The output keeps its value after lumdaq ends.\n",
+    run};
+
+}  // namespace lumdaq

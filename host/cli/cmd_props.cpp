@@ -1,0 +1,88 @@
+// lumdaq props / prop: the device properties of FIDs 109 (get) and 108 (set).
+#include <cstdio>
+
+#include "board_session.h"
+#include "cli_args.h"
+#include "property_access.h"
+#include "property_listing.h"
+
+namespace lumdaq {
+
+namespace {
+
+int run_props(const GlobalOptions& options, const CommandArgs& raw) {
+  ParsedArgs args(raw, {});
+  if (args.help()) {
+    std::fputs(kPropsCommand.usage, stdout);
+    return 0;
+  }
+  expect_positionals(args, 1, 1, "DEV");
+  BoardSession board(device_node(args.positionals()[0]), options);
+  if (print_properties(board, "") == 0) std::printf("no properties served\n");
+  return 0;
+}
+
+INT16U parse_property_id(const std::string& text) {
+  if (const lum_property_info* p = lum_property_find(text.c_str())) return p->id;
+  // A number outside the table is still passed on: the plug-in decides.
+  return static_cast<INT16U>(parse_integer(text, "property", 0, 0xFFFF));
+}
+
+int run_prop(const GlobalOptions& options, const CommandArgs& raw) {
+  ParsedArgs args(raw, {});
+  if (args.help()) {
+    std::fputs(kPropCommand.usage, stdout);
+    return 0;
+  }
+  expect_positionals(args, 3, 4, "DEV, get|set and the property");
+  const auto& pos = args.positionals();
+  const std::string& action = pos[1];
+  if (action != "get" && action != "set") throw UsageError("expected get or set, not '" + action + "'");
+  INT16U id = parse_property_id(pos[2]);
+  if (action == "get" && pos.size() != 3) throw UsageError("unexpected argument '" + pos[3] + "'");
+  if (action == "set" && pos.size() != 4) throw UsageError("missing VALUE");
+  std::vector<unsigned char> value;
+  if (action == "set") value = parse_property_value(id, pos[3]);
+
+  BoardSession board(device_node(pos[0]), options);
+  if (action == "get") {
+    std::vector<unsigned char> request;
+    if (id == PROP_AO_CHAN_RANGE) {
+      // The get reads the channel from the record it is given; 'prop get 17' asks for channel 0.
+      request.assign(sizeof(AORANGESET), 0);
+    }
+    PropertyReply reply = get_property(board, id, request);
+    if (reply.result != 0) throw PluginFailure("DeviceGetProperty " + property_name(id), reply.result);
+    std::printf("%s\n", format_property(id, reply.bytes).c_str());
+    return 0;
+  }
+  INT32S rc = set_property(board, id, value);
+  if (rc != 0) throw PluginFailure("DeviceSetProperty " + property_name(id), rc);
+  return 0;
+}
+
+}  // namespace
+
+const Command kPropsCommand = {
+    "props", "every property the plug-in answers, with its value",
+    "usage: lumdaq props DEV\n"
+    "\n"
+    "Asks the plug-in for every known property (FID 109) and prints those it serves on this\n"
+    "board: name, identifier and value, decoded by kind (integers, masks in hex, output ranges).\n",
+    run_props};
+
+const Command kPropCommand = {
+    "prop", "get or set one property",
+    "usage: lumdaq prop DEV get PROPERTY\n"
+    "       lumdaq prop DEV set PROPERTY VALUE\n"
+    "\n"
+    "PROPERTY is a number or a name: PROP_PACER_RATE, pacer_rate or 10 are the same.\n"
+    "VALUE by kind: a number (decimal or 0x-hex) for integers and masks; a number for floats;\n"
+    "CHAN,RANGE for PROP_AO_CHAN_RANGE (RANGE: 0:10, 0:5 or ext:MIN:MAX); a byte list such as\n"
+    "0x00,0xff for byte blocks.\n"
+    "\n"
+    "Most settings belong to the open device and end with this command; those that program the\n"
+    "board at once (the pacer rate) stay on the board.\n",
+    run_prop};
+
+}  // namespace lumdaq

@@ -1,0 +1,16 @@
+#include "failures.h"
+
+#include "lumhost.h"
+
+namespace lumdaq {
+
+PluginFailure::PluginFailure(std::string op, INT32S result)
+    : std::runtime_error(op + " failed"), operation(std::move(op)), code(result) {}
+
+std::string describe(const PluginFailure& failure) {
+  char text[LUM_ERROR_TEXT_SIZE];
+  DRV_GetErrorMessage(failure.code, text);
+  return "lumdaq: " + failure.operation + ": " + text + " (code " + std::to_string(failure.code) + ")";
+}
+
+}  // namespace lumdaq

@@ -1,0 +1,107 @@
+// lumdaq: drive Lumetric data-acquisition boards through their plug-ins from the shell.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli_args.h"
+#include "command.h"
+#include "failures.h"
+#include "simulator_launch.h"
+
+namespace {
+
+using namespace lumdaq;
+
+void print_main_usage(FILE* out) {
+  std::fprintf(out,
+               "usage: lumdaq [--sim BOARD]... [--plugin-dir DIR] [--plugin NAME] COMMAND [ARGS...]\n"
+               "\n"
+               "Drives Lumetric data-acquisition boards through their driver plug-ins.\n"
+               "\n"
+               "global options:\n"
+               "  --sim BOARD        run on a simulated board: a model name with options, e.g. taviro or\n"
+               "                     'taviro_hg,switch=3' (/dev/lumdaq0; repeat for lumdaq1, ...). The\n"
+               "                     environment variable LUMDAQ_SIM sets up several nodes at once.\n"
+               "  --plugin-dir DIR   where the plug-ins are (default: LUMDAQ_PLUGIN_DIR or next to lumdaq)\n"
+               "  --plugin NAME      use this plug-in whatever the board's device type\n"
+               "  --help             this text; 'lumdaq COMMAND --help' explains one command\n"
+               "\n"
+               "commands:\n");
+  for (const Command& c : commands()) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
+  std::fprintf(out, "\nDEV is a device node such as /dev/lumdaq0, or just its number.\n");
+}
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "lumdaq: %s\n\n", message.c_str());
+  print_main_usage(stderr);
+  return 2;
+}
+
+int command_usage_error(const Command& cmd, const std::string& message) {
+  std::fprintf(stderr, "lumdaq %s: %s\n%s\nTry 'lumdaq %s --help'.\n", cmd.name, message.c_str(), cmd.usage,
+               cmd.name);
+  return 2;
+}
+
+bool is_bare_plugin_name(const std::string& name) {
+  return !name.empty() && name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") ==
+                              std::string::npos;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  GlobalOptions options;
+  std::vector<std::string> sim_boards;
+  int i = 1;
+  for (; i < argc && argv[i][0] == '-'; ++i) {
+    std::string word = argv[i];
+    auto value = [&](const char* name) -> std::string {
+      std::string prefix = std::string(name) + "=";
+      if (word.compare(0, prefix.size(), prefix) == 0) return word.substr(prefix.size());
+      if (i + 1 >= argc) throw UsageError(std::string("option '") + name + "' needs a value");
+      return argv[++i];
+    };
+    try {
+      if (word == "--help" || word == "-h") {
+        print_main_usage(stdout);
+        return 0;
+      } else if (word == "--sim" || word.compare(0, 6, "--sim=") == 0) {
+        sim_boards.push_back(value("--sim"));
+        if (sim_boards.back().empty()) throw UsageError("--sim needs a board model (see 'lumdaq list --models')");
+      } else if (word == "--plugin-dir" || word.compare(0, 13, "--plugin-dir=") == 0) {
+        options.plugin_dir = value("--plugin-dir");
+      } else if (word == "--plugin" || word.compare(0, 9, "--plugin=") == 0) {
+        options.plugin_override = value("--plugin");
+        if (!is_bare_plugin_name(options.plugin_override))
+          throw UsageError("--plugin takes a plug-in name such as drv_taviro, not a path");
+      } else {
+        throw UsageError("unknown option '" + word + "'");
+      }
+    } catch (const UsageError& e) {
+      return usage_error(e.what());
+    }
+  }
+  if (i >= argc) return usage_error("no command given");
+  const Command* cmd = find_command(argv[i]);
+  if (!cmd) return usage_error(std::string("unknown command '") + argv[i] + "'");
+  CommandArgs args(argv + i + 1, argv + argc);
+
+  try {
+    plan_simulator(argv, sim_boards);
+    return cmd->run(options, args);
+  } catch (const UsageError& e) {
+    return command_usage_error(*cmd, e.what());
+  } catch (const PluginFailure& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", describe(e).c_str());
+  } catch (const HostError& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "lumdaq: %s\n", e.what());
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "lumdaq: %s: %s\n", cmd->name, e.what());
+  }
+  return 1;
+}
