@@ -91,6 +91,9 @@ typedef struct LumRawPortPolicy {
   INT32S null_record;     /* no record */
   INT32S null_result;     /* null result pointer */
   INT32S null_writeword;  /* no PT_WritePortWord record */
+  INT32S null_handle;     /* null handle, answered where the record is first read (0: 3) */
+  INT8U no_bound;         /* the port is not checked against the I/O window */
+  INT8U byte_as_word;     /* a byte read is stored as a 16-bit value (else one byte only) */
 } LumRawPortPolicy;
 
 typedef struct LumPropPolicy {
@@ -106,6 +109,12 @@ typedef enum LumPacerSearch {
   LUM_PACER_TRUNCATING          /* d = ratio / 65535 truncated, integer divisions */
 } LumPacerSearch;
 
+typedef enum LumPacerPark {
+  LUM_PARK_ARG_255 = 0,   /* argument 255 */
+  LUM_PARK_ARG_MINUS1,    /* argument -1 */
+  LUM_PARK_LOWBYTE_0      /* low byte of the argument 0 */
+} LumPacerPark;
+
 typedef struct LumPacerProfile {
   LumPacerSearch search;
   INT32S ctrl_reg;      /* control register offset, or -1 when it is not touched */
@@ -116,6 +125,7 @@ typedef struct LumPacerProfile {
   INT16U reg_d1, reg_d2;/* counters loaded with divisor1, divisor2 */
   INT8U cw_d1, cw_d2;   /* control words written before each */
   INT8U control_words_first; /* write both control words before the counters */
+  LumPacerPark park;    /* which setup argument loads the parking pair (2, 0) */
 } LumPacerProfile;
 
 typedef struct LumConsoleProfile {
@@ -125,6 +135,19 @@ typedef struct LumConsoleProfile {
   INT8U ignore_sigint;  /* Ctrl+C ignored while the utility runs */
   INT16U cell_width;    /* width of an activity cell */
 } LumConsoleProfile;
+
+/* A set of device or event types: any value, or the values of a list (compared in full or in
+ * their low 16 bits). The zero record is the empty set. */
+typedef struct LumTypeSet {
+  INT8U any;
+  INT8U low16;
+  const INT32U* list;
+  INT32U count;
+} LumTypeSet;
+#define LUM_TYPES(arr) {0, 0, (arr), (INT32U)(sizeof(arr) / sizeof((arr)[0]))}
+#define LUM_TYPES_ANY {1, 0, NULL, 0}
+#define LUM_TYPES_NONE {0, 0, NULL, 0}
+INT8U lum_type_in(const LumTypeSet* set, INT32U type);
 
 struct LumDioRow;
 struct LumEventPolicy;
@@ -141,6 +164,9 @@ typedef struct LumProfile {
   INT32U ndio;
   const struct LumEventPolicy* event; /* event row (frame/event.h), NULL when the plug-in has none */
 } LumProfile;
+
+/* The device record behind a handle (NULL for a null handle: the caller answers 3). */
+static inline LUM_DEVICE_HEAD* lum_head(PTR_T handle) { return (LUM_DEVICE_HEAD*)handle; }
 
 /* ---------------------------------------------------------------- port channel (one request each) */
 INT32U lum_port_read(const LumPortPolicy* pol, INT32S fd, INT16U addr, INT32U width);
@@ -160,7 +186,10 @@ INT32S lum_prop_in(VOID* buffer, INT32U length, INT32U size, VOID* item);
 
 /* ---------------------------------------------------------------- pacer */
 VOID lum_pacer_rate(LumPacerSearch search, INT16U clock, INT32U rate, INT16U* divisor1, INT16U* divisor2);
-VOID lum_pacer_load(const LumPacerProfile* prof, INT32S fd, INT16U divisor1, INT16U divisor2);
+/* loads the counters with the pair given; port writes follow the profile's port policy */
+VOID lum_pacer_load(const LumProfile* prof, INT32S fd, INT16U divisor1, INT16U divisor2);
+/* loads the parking pair when `arg` selects it (LumPacerPark), else the pair given */
+VOID lum_pacer_setup(const LumProfile* prof, INT32S fd, INT32S arg, INT16U divisor1, INT16U divisor2);
 
 #ifdef __cplusplus
 }

@@ -6,6 +6,8 @@
 #define LUM_PLUGIN_H
 
 #include "frame.h"
+#include "dio.h"
+#include "event.h"
 
 /* defined once per plug-in in user/<Board>/frame_profile.c */
 extern LUM_HIDDEN const LumProfile lum_profile;
@@ -28,6 +30,11 @@ static inline INT32S GetUserBuf(VOID* buffer, INT32U length, INT32U size, VOID* 
 
 static inline VOID GetPacerRate(INT16U clock, INT32U rate, INT16U* divisor1, INT16U* divisor2) {
   lum_pacer_rate(lum_profile.pacer.search, clock, rate, divisor1, divisor2);
+}
+
+/* load the pacer counters: the parking pair when `arg` selects it, else divisor1 and divisor2 */
+static inline VOID LoadPacer(INT32S fd, INT32S arg, INT16U divisor1, INT16U divisor2) {
+  lum_pacer_setup(&lum_profile, fd, arg, divisor1, divisor2);
 }
 
 #endif
