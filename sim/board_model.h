@@ -5,6 +5,7 @@
 // Every call into a model is made with the device's lock held.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +38,13 @@ class BoardModel {
   virtual double pacer_rate_hz() const { return 0.0; }
   // Samples per FIFO half (the engine's interrupt block).
   virtual uint32_t half_fifo() const { return 0; }
+  // How acquired samples reach the caller: false writes them straight into the caller's buffer;
+  // true keeps them in a kernel buffer until request 0x610B copies a window of it across.
+  virtual bool deferred_transfer() const { return false; }
+  // True when the interrupt request's bufsize counts bytes rather than samples.
+  virtual bool bufsize_in_bytes() const { return false; }
+  // Waveform output (0x620B): one sample word leaves the caller's buffer for the converters.
+  virtual void output_sample(uint16_t word) { (void)word; }
 
   // Digital outputs written and read back through the kernel (request 0x6301).
   virtual unsigned do_ports() const { return 0; }
@@ -45,6 +53,15 @@ class BoardModel {
 
   // Time passes (virtual clock advance or real time): counters and signal sources follow.
   virtual void time_advanced(uint64_t now_usec, uint64_t delta_usec) { (void)now_usec; (void)delta_usec; }
+
+  // USB control transfer (request 0x6B01), for the USB module models. An IN transfer
+  // (request_type bit 7 set) fills `length` bytes at `data`, an OUT transfer takes them.
+  // Returns 0, or the errno the request fails with (ENOTTY: the board has no USB channel).
+  virtual int usb_control(uint8_t request_type, uint8_t request, uint16_t value, uint16_t index,
+                          uint16_t length, uint8_t* data) {
+    (void)request_type; (void)request; (void)value; (void)index; (void)length; (void)data;
+    return ENOTTY;
+  }
 
   // One line describing the board state, for `lumdaq` and test failure messages.
   virtual std::string describe() const { return std::string(); }

@@ -31,11 +31,14 @@ struct DeviceConfig {
   uint32_t irq = 11, irq_ext = 0;
   uint16_t usb_speed = 0;
   uint32_t usb_board_number = 0;  // board_id in the control node's table (USB models)
+  bool usb = false;  // listed in the control node's table (also implied by a USB device type
+                     // or a nonzero usb_board_number)
 };
 
 // Parses a LUMDAQ_SIM string and adds its devices, e.g.
 //   "/dev/lumdaq0=taviro;/dev/lumdaq1=taviro_hg,switch=3,iolength=64"
-// Keys: type, iobase, iolength, irq, bus, slot, switch, board, usb_speed, usbid.
+// Keys: type, iobase, iolength, irq, bus, slot, switch, board, usb_speed, usbid (also
+// irq_ext, dma, dmalen).
 // Numbers are decimal or 0x-hex. On a bad entry nothing is added, false is returned and
 // *error names the entry.
 bool configure(const std::string& spec, std::string* error);
@@ -114,6 +117,9 @@ struct LockEvent {
 };
 std::vector<LockEvent> lock_log();
 long long locked_bytes();  // bytes mlocked and not yet munlocked (through the interposed calls)
+// False when mlock/munlock cannot reach the simulator: the address sanitizer's runtime answers
+// them itself, ahead of this library. Tests of lock accounting skip then.
+bool lock_accounting();
 
 // ------------------------------------------------------------------ virtual clock
 // Off by default. When on, gettimeofday/clock_gettime return the virtual time and
@@ -126,6 +132,7 @@ uint64_t now_usec();  // current time (virtual or real) in microseconds
 // Timing of the acquisition engine: stepped (default; tests call advance) or real time
 // (a thread produces samples at the board's pacer rate; for tools and demos).
 void set_realtime(bool on);
+bool realtime();
 // Produce n samples of the running acquisition on the node; returns how many were produced.
 uint32_t advance(const std::string& path, uint32_t samples);
 // Queue an event on every descriptor of the node that enabled it (as the interrupt handler would).
@@ -143,8 +150,16 @@ struct AcqState {
   bool low_ready = false, high_ready = false, overrun = false;
   uint32_t block = 0;     // samples per interrupt block
   unsigned long start_code = 0;
+  bool output = false;    // waveform output (0x620B): samples leave the buffer
 };
 AcqState acquisition(const std::string& path);
+// Events queued on the node's open descriptors (all of them, oldest first per descriptor).
+std::vector<uint32_t> pending_events(const std::string& path);
+
+// Properties the kernel serves itself (requests 0x6A01/0x6A02). Every node serves PROP_BOARD_ID
+// (the switch setting, 4 bytes); a get or set of an identifier not present fails with EINVAL.
+void set_kernel_property(const std::string& path, uint16_t id, const std::vector<uint8_t>& value);
+std::vector<uint8_t> kernel_property(const std::string& path, uint16_t id);  // empty: not served
 
 // ------------------------------------------------------------------ names
 const char* request_name(unsigned long code);  // "0x6701 port read", ... for messages
