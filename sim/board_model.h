@@ -63,6 +63,10 @@ class BoardModel {
     return ENOTTY;
   }
 
+  // Configured for a tool or a demo (from LUMDAQ_SIM) rather than a test: give the inputs that
+  // tests set themselves a lively default (an input frequency on the counter, say).
+  virtual void use_demo_defaults() {}
+
   // One line describing the board state, for `lumdaq` and test failure messages.
   virtual std::string describe() const { return std::string(); }
 };

@@ -225,6 +225,9 @@ int sim_open(const char* path, int flags) {
   {
     std::lock_guard<std::recursive_mutex> lk(dev->mu);
     dev->descs.push_back(d.get());
+    // In real time the board's clock runs from the first open, so polled inputs and the
+    // counters move even while no acquisition runs.
+    if (g_realtime.load()) dev->start_worker();
   }
   {
     FdTable& t = fdtable();
@@ -511,6 +514,10 @@ __attribute__((constructor)) void configure_from_environment() {
   }
   g_control_always.store(true);
   registry().control_always = true;
+  for (auto& dev : all_devices()) {
+    std::lock_guard<std::recursive_mutex> lk(dev->mu);
+    if (dev->board) dev->board->use_demo_defaults();
+  }
   g_realtime.store(true);
 }
 
@@ -757,8 +764,8 @@ void set_realtime(bool on) {
     if (dev->acq.running) {
       dev->acq.t0_ns = sim_now_ns();
       dev->acq.converted = 0;
-      dev->start_worker();
     }
+    if (dev->acq.running || !dev->descs.empty()) dev->start_worker();
   }
 }
 

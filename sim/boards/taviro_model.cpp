@@ -369,6 +369,8 @@ void TaviroModel::pulses(uint32_t n) {
     ignored_pulses_ += n;
 }
 
+void TaviroModel::use_demo_defaults() { set_input_frequency(1000.0); }
+
 void TaviroModel::set_input_frequency(double hz) {
   input_hz_ = hz > 0 ? hz : 0;
   input_frac_ = 0;

@@ -129,6 +129,7 @@ class TaviroModel : public BoardModel {
   const Timer8254& timer() const { return timer_; }
   void pulses(uint32_t n);              // external pulses on counter 0's input
   void set_input_frequency(double hz);  // pulses generated as time advances
+  void use_demo_defaults() override;    // a 1 kHz square wave on counter 0's input
   uint64_t ignored_pulses() const { return ignored_pulses_; }  // pulses while bit 6 was clear
   double counter0_output_hz() const;    // counter 0's output in modes 2 and 3
 
