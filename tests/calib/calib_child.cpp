@@ -1,0 +1,175 @@
+// calib_child: a stand-in host for the console tests. It configures one simulated board, loads a
+// plug-in as the host library would, opens /dev/lumdaq0 through FID 0 and runs the calibration
+// utility (FID 146) on its own terminal. If the utility returns, it prints "RET=<n>", raises SIGWINCH
+// before and after unloading the plug-in (neither may reach its handler), prints "ALIVE" and exits 64.
+//
+//   calib_child <plugin.so> <board config> <report dir> [volt=<channel>:<volts>]...
+//
+// The board config is a LUMDAQ_SIM entry body ("taviro", "taviro,type=0x1C301", ...).
+// Report dir: `reglog` holds the register log of the run, written at exit.
+// Control: lines appended to <report dir>/control are carried out at the utility's next key
+// wait (on the utility's own thread, between two of its board accesses):
+//   volt <channel> <volts>   the simulated input voltage of a channel
+//   log <name>               write the register log so far to <report dir>/<name>
+//   clear                    clear the logs
+// After each line, <report dir>/ack holds the number of lines carried out.
+#include <dlfcn.h>
+#include <signal.h>
+#include <sys/select.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "lumdevice.h"
+#include "lumsim.h"
+#if __has_include("taviro_model.h")
+#include "taviro_model.h"
+#define CALIB_HAVE_TAVIRO_MODEL 1
+#endif
+
+namespace {
+
+const char kNode[] = "/dev/lumdaq0";
+std::string g_dir;
+std::string g_board;   // the board config
+size_t g_done = 0;     // control lines carried out
+PTR_T g_handle = 0;    // the open device (reachable until exit)
+
+bool set_voltage(unsigned channel, double volts) {
+#ifdef CALIB_HAVE_TAVIRO_MODEL
+  // every board of these tests is a Taviro family model but the plain register file
+  lumsim::BoardModel* b = lumsim::board(kNode);
+  if (b && g_board.rfind("plain", 0) != 0) {
+    static_cast<lumsim::TaviroModel*>(b)->set_voltage(channel, volts);
+    return true;
+  }
+#endif
+  (void)channel;
+  (void)volts;
+  return false;
+}
+
+void write_reglog(const std::string& name) {
+  std::ofstream out(g_dir + "/" + name + ".tmp");
+  for (const lumsim::RegAccess& a : lumsim::reg_log(kNode))
+    out << (a.write ? 'W' : 'R') << ' ' << unsigned(a.width) << ' ' << a.offset << ' ' << a.value << '\n';
+  out.close();
+  std::rename((g_dir + "/" + name + ".tmp").c_str(), (g_dir + "/" + name).c_str());
+}
+
+void dump_at_exit() { write_reglog("reglog"); }
+
+void carry_out(const std::string& line) {
+  std::istringstream in(line);
+  std::string cmd;
+  in >> cmd;
+  if (cmd == "volt") {
+    unsigned ch = 0;
+    double v = 0;
+    in >> ch >> v;
+    if (!set_voltage(ch, v)) std::fprintf(stderr, "calib_child: cannot set a voltage on this board\n");
+  } else if (cmd == "log") {
+    std::string name;
+    in >> name;
+    write_reglog(name);
+  } else if (cmd == "clear") {
+    lumsim::clear_logs();
+  }
+}
+
+// New lines of the control file, carried out in order.
+void poll_control() {
+  if (g_dir.empty()) return;
+  std::ifstream in(g_dir + "/control");
+  if (!in) return;
+  std::string line;
+  size_t n = 0;
+  bool any = false;
+  while (std::getline(in, line)) {
+    if (n++ < g_done) continue;
+    carry_out(line);
+    g_done = n;
+    any = true;
+  }
+  if (any) {
+    std::ofstream ack(g_dir + "/ack.tmp");
+    ack << g_done << '\n';
+    ack.close();
+    std::rename((g_dir + "/ack.tmp").c_str(), (g_dir + "/ack").c_str());
+  }
+}
+
+}  // namespace
+
+// The utility's key wait: the control lines are carried out first, then the wait goes on to the
+// next definition (the simulator's, then the C library's).
+extern "C" int select(int nfds, fd_set* r, fd_set* w, fd_set* e, struct timeval* t) {
+  using SelectFn = int (*)(int, fd_set*, fd_set*, fd_set*, struct timeval*);
+  static SelectFn next = reinterpret_cast<SelectFn>(dlsym(RTLD_NEXT, "select"));
+  poll_control();
+  return next(nfds, r, w, e, t);
+}
+
+#if LUM_CHILD_HOST_TEXT
+// The host library's text for a result code.
+extern "C" INT32S DRV_GetErrorMessage(INT32S code, char* buffer) {
+  std::snprintf(buffer, 100, "HOST-TEXT %d", static_cast<int>(code));
+  return 0;
+}
+#endif
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s <plugin.so> <board config> <report dir> [volt=<ch>:<v>]...\n", argv[0]);
+    return 2;
+  }
+  g_dir = argv[3];
+  g_board = argv[2];
+  std::string error;
+  if (!lumsim::configure(std::string(kNode) + "=" + argv[2], &error)) {
+    std::fprintf(stderr, "calib_child: %s\n", error.c_str());
+    return 2;
+  }
+  for (int i = 4; i < argc; i++) {
+    unsigned ch = 0;
+    double v = 0;
+    if (std::sscanf(argv[i], "volt=%u:%lf", &ch, &v) == 2 && !set_voltage(ch, v)) {
+      std::fprintf(stderr, "calib_child: cannot set a voltage on this board\n");
+      return 2;
+    }
+  }
+  // The terminal library stays loaded after the plug-in is unloaded, as in a host that uses it
+  // itself; its state then stays reachable for the leak checker.
+  dlopen("libtinfo.so.6", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+  void* so = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  if (!so) {
+    std::fprintf(stderr, "calib_child: %s\n", dlerror());
+    return 2;
+  }
+  using Entry = INT32S (*)(INT32U, PTR_T, PTR_T);
+  auto entry = reinterpret_cast<Entry>(dlsym(so, "dll_proc_entry"));
+  if (!entry) return 2;
+  INT32S rc = entry(0, reinterpret_cast<PTR_T>(&g_handle), reinterpret_cast<PTR_T>(kNode));
+  if (rc != 0) {
+    std::printf("OPEN=%d\n", static_cast<int>(rc));
+    return 2;
+  }
+  lumsim::clear_logs();
+  std::atexit(dump_at_exit);
+
+  rc = entry(146, g_handle, 0);
+  std::printf("RET=%d\n", static_cast<int>(rc));
+  std::fflush(stdout);
+
+  raise(SIGWINCH);  // the utility has returned: its resize handler must be gone
+  entry(1, reinterpret_cast<PTR_T>(&g_handle), 0);
+  dlclose(so);
+  raise(SIGWINCH);  // ... and certainly once its code is unmapped
+  std::printf("ALIVE\n");
+  std::fflush(stdout);
+  return 64;
+}
