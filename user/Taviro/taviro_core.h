@@ -40,6 +40,7 @@ typedef struct DEVICE_DATA {
   INT16U start_chan;
   INT16U stop_chan;
   INT16U num_chan;
+  INT16U scan_list[32]; /* physical channel of each logical channel of the programmed scan */
 
   /* interrupt acquisition */
   INT16U fai_running;
@@ -93,6 +94,26 @@ typedef struct TaviroVariant {
 
 /* the row of a device type, or NULL for a type this plug-in does not know (24) */
 const TaviroVariant* FindVariant(INT32U device_type);
+
+/* ---------------------------------------------------------------- board configuration
+ * What differs between the plug-ins built on the Taviro input and acquisition code. Each
+ * board header (LUM_BOARD_CFG) defines one `static const TaviroBoardCfg kBoard`. */
+typedef struct TaviroBoardCfg {
+  const TaviroVariant* variants; /* the device types this plug-in serves */
+  INT32U nvariants;
+  INT16U sample_mask;        /* bits of the data word that carry the sample */
+  INT32U full_scale;         /* converter codes: 4096 (12 bits) or 65536 (16 bits) */
+  FP32 bipolar_offset;       /* scaling offset of the bipolar codes (below 16) */
+  INT32U soft_polls;         /* status polls after the first one (software trigger) */
+  INT32U ext_polls;          /* status polls waiting for an external trigger */
+  INT8U fai_busy_request;    /* ask the kernel (0x6110/0x6111) whether an acquisition runs */
+  INT16U fai_busy_source;    /* conversion-source value a single-channel start answers 43 (0: none) */
+  INT32U fai_rate_limit;     /* highest interrupt-acquisition rate, S/s */
+  INT16U fai_single_ctrl[2]; /* control masks ANDed in before a single channel is programmed (0: none) */
+  INT16U fai_scan_ctrl;      /* control mask ANDed in before a scan is programmed */
+  INT8U fai_running_guard;   /* terminate does nothing before the first successful start */
+  INT8U tcmux_known_ok;      /* DLL_TCMuxRead answers 0 for a known type (else always 24) */
+} TaviroBoardCfg;
 
 /* ---------------------------------------------------------------- polled input (dll_ai.c) */
 INT32S CheckGain(PTR_T phandle, INT16U gain);
