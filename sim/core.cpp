@@ -505,10 +505,10 @@ std::shared_ptr<Device> make_device(const DeviceConfig& cfg, const ModelInfo* m)
 
 // LUMDAQ_SIM is read when the library is loaded; a bad entry ends the process.
 __attribute__((constructor)) void configure_from_environment() {
-  const char* spec = getenv("LUMDAQ_SIM");
-  if (!spec || !*spec) return;
+  const char* setup = getenv("LUMDAQ_SIM");
+  if (!setup || !*setup) return;
   std::string error;
-  if (!configure(spec, &error)) {
+  if (!configure(setup, &error)) {
     fprintf(stderr, "lumsim: LUMDAQ_SIM: %s\n", error.c_str());
     _exit(2);
   }
@@ -523,10 +523,10 @@ __attribute__((constructor)) void configure_from_environment() {
 
 }  // namespace
 
-bool configure(const std::string& spec, std::string* error) {
+bool configure(const std::string& setup, std::string* error) {
   std::vector<DeviceConfig> cfgs;
   std::set<std::string> paths;
-  for (const std::string& raw : split(spec, ';')) {
+  for (const std::string& raw : split(setup, ';')) {
     std::string entry = trim(raw);
     if (entry.empty()) continue;
     DeviceConfig cfg;

@@ -41,7 +41,7 @@ struct DeviceConfig {
 // irq_ext, dma, dmalen).
 // Numbers are decimal or 0x-hex. On a bad entry nothing is added, false is returned and
 // *error names the entry.
-bool configure(const std::string& spec, std::string* error);
+bool configure(const std::string& setup, std::string* error);
 // Adds one device; returns false (and sets *error) for an unknown model or a duplicate path.
 bool add_device(const DeviceConfig& cfg, std::string* error = nullptr);
 // Removes every device, descriptor, log entry, fault and clock setting.

@@ -24,9 +24,9 @@ class SimTest : public ::testing::Test {
     lumsim::reset();
   }
 
-  void configure(const std::string& spec) {
+  void configure(const std::string& setup) {
     std::string error;
-    ASSERT_TRUE(lumsim::configure(spec, &error)) << error;
+    ASSERT_TRUE(lumsim::configure(setup, &error)) << error;
   }
   // Opens a node and closes it at the end of the test (unless closed through close_fd).
   int open_node(const std::string& path = "/dev/lumdaq0") {

@@ -28,7 +28,7 @@ TEST_F(ConfigTest, EntriesAndKeys) {
 
 TEST_F(ConfigTest, BadEntriesAreNamedAndAddNothing) {
   struct Case {
-    const char* spec;
+    const char* setup;
     const char* entry;  // must appear in the message
     const char* reason;
   };
@@ -46,9 +46,9 @@ TEST_F(ConfigTest, BadEntriesAreNamedAndAddNothing) {
       {"/dev/lumdaq254=plain", "/dev/lumdaq254=plain", "control node"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.setup);
     std::string error;
-    EXPECT_FALSE(lumsim::configure(c.spec, &error));
+    EXPECT_FALSE(lumsim::configure(c.setup, &error));
     EXPECT_NE(error.find(c.entry), std::string::npos) << error;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     EXPECT_TRUE(lumsim::device_paths().empty());
