@@ -13,21 +13,7 @@ using jexil::Write;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr uint32_t kRef = 14, kData = 10;
 
-class JexilAo : public JexilTest {
- protected:
-  INT32S binary(INT16U chan, INT16U code) {
-    PT_AOBinaryOut r{chan, code};
-    return call(15, &r);
-  }
-  INT32S volts(INT16U chan, float v) {
-    PT_AOVoltageOut r{chan, v};
-    return call(16, &r);
-  }
-  INT32S scale(INT16U chan, float v, INT16U* code) {
-    PT_AOScale r{chan, v, code};
-    return call(17, &r);
-  }
-};
+using JexilAo = JexilTest;
 
 // ------------------------------------------------------------------ ranges and the reference byte
 
@@ -70,7 +56,7 @@ TEST_P(AoRange, AcceptedRangeShowsInTheNextOutput) {
   ASSERT_EQ(ao_config(c.chan, c.ref, c.max, c.min), c.rc);
   EXPECT_FALSE(any_write());  // a range setting alone writes nothing
   if (c.rc != 0) return;
-  ASSERT_EQ(binary(0, 0x1234), 0);
+  ASSERT_EQ(ao_binary(0, 0x1234), 0);
   EXPECT_EQ(writes({kRef, kData}), (std::vector<Write>{{kRef, c.ref_byte}, {kData, 0x1234}}));
 }
 
@@ -112,7 +98,7 @@ TEST_P(AoVolts, VoltageOutWritesTheCodeOrRefusesWithoutClamping) {
   const VoltCase& c = GetParam();
   open();
   ASSERT_EQ(ao_config(0, 0, c.max, c.min), 0);
-  EXPECT_EQ(volts(0, c.value), c.rc);
+  EXPECT_EQ(ao_volts(0, c.value), c.rc);
   if (c.rc != 0) {
     EXPECT_FALSE(any_write());
     return;
@@ -126,7 +112,7 @@ TEST_P(AoVolts, ScaleGivesTheSameCodeWithoutOutput) {
   open();
   ASSERT_EQ(ao_config(0, 0, c.max, c.min), 0);
   INT16U code = 0xBEEF;
-  EXPECT_EQ(scale(0, c.value, &code), c.rc);
+  EXPECT_EQ(ao_scale(0, c.value, &code), c.rc);
   EXPECT_EQ(code, c.rc == 0 ? c.code : 0xBEEF);
   EXPECT_FALSE(any_write());
 }
@@ -137,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Jexil, AoVolts, ::testing::ValuesIn(kVolts),
 TEST_F(JexilAo, ConfigTenMinusFiveThenOutputWritesReferenceByteZero) {
   open();
   ASSERT_EQ(ao_config(0, 0, 10.0f, -5.0f), 0);
-  ASSERT_EQ(volts(0, 2.5f), 0);
+  ASSERT_EQ(ao_volts(0, 2.5f), 0);
   EXPECT_EQ(writes({kRef, kData}), (std::vector<Write>{{kRef, 0x00}, {kData, 0x8000}}));
 }
 
@@ -145,7 +131,7 @@ TEST_F(JexilAo, EveryBinaryCodeIsWrittenWhole) {
   open();
   for (INT16U code : {INT16U(0xFFFF), INT16U(0x1000), INT16U(0)}) {
     lumsim::clear_logs();
-    ASSERT_EQ(binary(0, code), 0);
+    ASSERT_EQ(ao_binary(0, code), 0);
     EXPECT_EQ(model().ao_code(0), code);
   }
 }
@@ -154,16 +140,16 @@ TEST_F(JexilAo, ChannelOneIsRefusedBeforeAnyWrite) {
   open();
   ASSERT_EQ(ao_config(0, 0, 10.0f, 0.0f), 0);
   INT16U code = 0;
-  EXPECT_EQ(binary(1, 0x100), ERR_INVALID_CHANNEL);
-  EXPECT_EQ(volts(1, 1.0f), ERR_INVALID_CHANNEL);
-  EXPECT_EQ(scale(1, 1.0f, &code), ERR_INVALID_CHANNEL);
+  EXPECT_EQ(ao_binary(1, 0x100), ERR_INVALID_CHANNEL);
+  EXPECT_EQ(ao_volts(1, 1.0f), ERR_INVALID_CHANNEL);
+  EXPECT_EQ(ao_scale(1, 1.0f, &code), ERR_INVALID_CHANNEL);
   EXPECT_FALSE(any_write());
 }
 
 TEST_F(JexilAo, OutputFollowsTheConfiguredRange) {
   open();
   ASSERT_EQ(ao_config(0, 0, 10.0f, -10.0f), 0);
-  ASSERT_EQ(volts(0, -7.5f), 0);
+  ASSERT_EQ(ao_volts(0, -7.5f), 0);
   EXPECT_NEAR(model().ao_volts(0), -7.5, 20.0 / 65536);
 }
 

@@ -14,13 +14,7 @@ using Write = tavai::Write;
 class JexilTest : public tavai::TavAi {
  protected:
   // the Jexil board, or another device type on the same simulated board
-  void open(uint32_t type = BOARD_JEXIL) {
-    char cfg[64];
-    std::snprintf(cfg, sizeof cfg, "jexil,type=0x%X", type);
-    open_board("drv_jexil", cfg);
-    lumsim::use_virtual_clock(true);
-    lumsim::clear_logs();
-  }
+  void open(uint32_t type = BOARD_JEXIL) { open_typed("drv_jexil", "jexil", type); }
 
   bool any_write() const {
     for (const auto& a : log())
@@ -28,11 +22,6 @@ class JexilTest : public tavai::TavAi {
     return false;
   }
   size_t writes_to(uint32_t offset) const { return writes({offset}).size(); }
-
-  INT32S ao_config(INT16U chan, INT16U ref, float max, float min) {
-    PT_AOConfig r{chan, ref, max, min};
-    return call(14, &r);
-  }
 };
 
 }  // namespace jexil

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "lumdevice.h"
@@ -41,6 +42,36 @@ class BoardTest : public ::testing::Test {
     return plug->entry(fid, handle, reinterpret_cast<PTR_T>(record));
   }
   INT32S call_null(INT32U fid) const { return plug->entry(fid, handle, 0); }
+  // Configure the node as `model` reporting device type `type`, open it through `plugin_name`,
+  // run the virtual clock (settling waits cost nothing) and start with empty logs.
+  void open_typed(const std::string& plugin_name, const std::string& model, uint32_t type);
+  // The simulated board behind the node, as its concrete model.
+  template <class M>
+  M& model_as() const {
+    auto* m = dynamic_cast<M*>(lumsim::board(node));
+    if (m == nullptr) {
+      ADD_FAILURE() << "no board of the expected model on " << node;
+      std::abort();
+    }
+    return *m;
+  }
+  // The output operations (FIDs 14 to 17) as one-line calls.
+  INT32S ao_config(INT16U chan, INT16U ref, float max, float min) const {
+    PT_AOConfig r{chan, ref, max, min};
+    return call(14, &r);
+  }
+  INT32S ao_binary(INT16U chan, INT16U code) const {
+    PT_AOBinaryOut r{chan, code};
+    return call(15, &r);
+  }
+  INT32S ao_volts(INT16U chan, float v) const {
+    PT_AOVoltageOut r{chan, v};
+    return call(16, &r);
+  }
+  INT32S ao_scale(INT16U chan, float v, INT16U* code) const {
+    PT_AOScale r{chan, v, code};
+    return call(17, &r);
+  }
   void close_board();
   void SetUp() override;
   void TearDown() override;

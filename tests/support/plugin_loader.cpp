@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 
@@ -34,6 +35,14 @@ void BoardTest::open_board(const std::string& plugin_name, const std::string& co
   INT32S rc = plug->entry(0, reinterpret_cast<PTR_T>(&handle), reinterpret_cast<PTR_T>(path.c_str()));
   ASSERT_EQ(rc, 0) << "open of " << path << " (" << config << ")";
   ASSERT_NE(handle, 0u);
+  lumsim::clear_logs();
+}
+
+void BoardTest::open_typed(const std::string& plugin_name, const std::string& model, uint32_t type) {
+  char cfg[96];
+  std::snprintf(cfg, sizeof cfg, "%s,type=0x%X", model.c_str(), static_cast<unsigned>(type));
+  open_board(plugin_name, cfg);
+  lumsim::use_virtual_clock(true);
   lumsim::clear_logs();
 }
 

@@ -50,19 +50,8 @@ inline std::ostream& operator<<(std::ostream& os, const Write& w) {
 
 class TavAi : public lumtest::BoardTest {
  protected:
-  void open(uint32_t type) {
-    char cfg[64];
-    std::snprintf(cfg, sizeof cfg, "taviro,type=0x%X", type);
-    open_board("drv_taviro", cfg);
-    lumsim::use_virtual_clock(true);
-    lumsim::clear_logs();
-  }
-
-  lumsim::TaviroModel& model() {
-    auto* m = dynamic_cast<lumsim::TaviroModel*>(lumsim::board(node));
-    EXPECT_NE(m, nullptr);
-    return *m;
-  }
+  void open(uint32_t type) { open_typed("drv_taviro", "taviro", type); }
+  lumsim::TaviroModel& model() const { return model_as<lumsim::TaviroModel>(); }
 
   std::vector<lumsim::RegAccess> log() const { return lumsim::reg_log(node); }
 

@@ -31,16 +31,8 @@ std::ostream& operator<<(std::ostream& os, const Access& a) {
 
 class TavAo : public lumtest::BoardTest {
  protected:
-  void open(uint32_t type = BOARD_TAVIRO) {
-    char cfg[64];
-    std::snprintf(cfg, sizeof cfg, "taviro,type=0x%X", type);
-    open_board("drv_taviro", cfg);
-  }
-  lumsim::TaviroModel& model() {
-    auto* m = dynamic_cast<lumsim::TaviroModel*>(lumsim::board(node));
-    EXPECT_NE(m, nullptr);
-    return *m;
-  }
+  void open(uint32_t type = BOARD_TAVIRO) { open_typed("drv_taviro", "taviro", type); }
+  lumsim::TaviroModel& model() const { return model_as<lumsim::TaviroModel>(); }
   // every register write, in order
   std::vector<Access> writes() const {
     std::vector<Access> out;
@@ -49,22 +41,6 @@ class TavAo : public lumtest::BoardTest {
     return out;
   }
 
-  INT32S config(INT16U chan, INT16U ref, float max, float min) {
-    PT_AOConfig r{chan, ref, max, min};
-    return call(14, &r);
-  }
-  INT32S binary(INT16U chan, INT16U code) {
-    PT_AOBinaryOut r{chan, code};
-    return call(15, &r);
-  }
-  INT32S volts(INT16U chan, float v) {
-    PT_AOVoltageOut r{chan, v};
-    return call(16, &r);
-  }
-  INT32S scale(INT16U chan, float v, INT16U* code) {
-    PT_AOScale r{chan, v, code};
-    return call(17, &r);
-  }
 };
 
 // ------------------------------------------------------------------ range settings
@@ -102,7 +78,7 @@ class AoRange : public TavAo, public ::testing::WithParamInterface<RangeCase> {}
 TEST_P(AoRange, AcceptedOrRefusedWithoutTouchingTheBoard) {
   const RangeCase& c = GetParam();
   open();
-  EXPECT_EQ(config(c.chan, c.ref, c.max, c.min), c.rc);
+  EXPECT_EQ(ao_config(c.chan, c.ref, c.max, c.min), c.rc);
   EXPECT_TRUE(writes().empty());
 }
 
@@ -111,11 +87,11 @@ INSTANTIATE_TEST_SUITE_P(Taviro, AoRange, ::testing::ValuesIn(kRanges),
 
 TEST_F(TavAo, RefusedRangeKeepsThePreviousOne) {
   open();
-  ASSERT_EQ(config(0, 0, 10.0f, 0.0f), 0);
-  ASSERT_EQ(config(0, 0, 10.0f, -10.0f), 32);
-  ASSERT_EQ(config(0, 1, 5.0f, -5.0f), 32);
+  ASSERT_EQ(ao_config(0, 0, 10.0f, 0.0f), 0);
+  ASSERT_EQ(ao_config(0, 0, 10.0f, -10.0f), 32);
+  ASSERT_EQ(ao_config(0, 1, 5.0f, -5.0f), 32);
   INT16U code = 0;
-  ASSERT_EQ(scale(0, 5.0f, &code), 0);
+  ASSERT_EQ(ao_scale(0, 5.0f, &code), 0);
   EXPECT_EQ(code, 2048);
 }
 
@@ -148,9 +124,9 @@ class AoScale : public TavAo, public ::testing::WithParamInterface<ScaleCase> {}
 TEST_P(AoScale, CodeOrRefusal) {
   const ScaleCase& c = GetParam();
   open();
-  ASSERT_EQ(config(0, c.ref, c.max, c.min), 0);
+  ASSERT_EQ(ao_config(0, c.ref, c.max, c.min), 0);
   INT16U code = 0xBEEF;
-  EXPECT_EQ(scale(0, c.value, &code), c.rc);
+  EXPECT_EQ(ao_scale(0, c.value, &code), c.rc);
   EXPECT_EQ(code, c.code);
   EXPECT_TRUE(writes().empty());
 }
@@ -162,10 +138,10 @@ INSTANTIATE_TEST_SUITE_P(Taviro, AoScale, ::testing::ValuesIn(kScales),
 
 TEST_F(TavAo, VoltageOutWritesReferenceByteThenDataWord) {
   open();
-  ASSERT_EQ(config(0, 0, 10.0f, 0.0f), 0);
-  ASSERT_EQ(config(1, 0, 5.0f, 0.0f), 0);
-  ASSERT_EQ(volts(0, 5.0f), 0);
-  ASSERT_EQ(volts(1, 2.5f), 0);
+  ASSERT_EQ(ao_config(0, 0, 10.0f, 0.0f), 0);
+  ASSERT_EQ(ao_config(1, 0, 5.0f, 0.0f), 0);
+  ASSERT_EQ(ao_volts(0, 5.0f), 0);
+  ASSERT_EQ(ao_volts(1, 2.5f), 0);
   EXPECT_EQ(writes(), (std::vector<Access>{{kRef, 1, 0x01}, {kData0, 2, 2048}, {kRef, 1, 0x01}, {kData1, 2, 2048}}));
   EXPECT_EQ(model().ao_reference(), 0x01);
   EXPECT_EQ(model().ao_code(0), 2048);
@@ -176,69 +152,69 @@ TEST_F(TavAo, VoltageOutWritesReferenceByteThenDataWord) {
 
 TEST_F(TavAo, VoltageOutClampsToTheRange) {
   open();
-  ASSERT_EQ(config(0, 0, 10.0f, 0.0f), 0);
-  ASSERT_EQ(volts(0, 12.0f), 0);
+  ASSERT_EQ(ao_config(0, 0, 10.0f, 0.0f), 0);
+  ASSERT_EQ(ao_volts(0, 12.0f), 0);
   EXPECT_EQ(model().ao_code(0), 4095);
-  ASSERT_EQ(volts(0, -1.0f), 0);
+  ASSERT_EQ(ao_volts(0, -1.0f), 0);
   EXPECT_EQ(model().ao_code(0), 0);
-  ASSERT_EQ(volts(0, 10.0f), 0);
+  ASSERT_EQ(ao_volts(0, 10.0f), 0);
   EXPECT_EQ(model().ao_code(0), 4095);
 }
 
 TEST_F(TavAo, VoltageOutRefusesNaNAndWritesNothing) {
   open();
-  ASSERT_EQ(config(0, 0, 10.0f, 0.0f), 0);
-  EXPECT_EQ(volts(0, kNaN), 32);
+  ASSERT_EQ(ao_config(0, 0, 10.0f, 0.0f), 0);
+  EXPECT_EQ(ao_volts(0, kNaN), 32);
   EXPECT_TRUE(writes().empty());
 }
 
 TEST_F(TavAo, ExternalReferenceSetsItsBitAndScalesOverNegativeRange) {
   open();
-  ASSERT_EQ(config(0, 1, 0.0f, -10.0f), 0);
+  ASSERT_EQ(ao_config(0, 1, 0.0f, -10.0f), 0);
   model().set_external_reference(-10.0);
-  ASSERT_EQ(volts(0, -5.0f), 0);
+  ASSERT_EQ(ao_volts(0, -5.0f), 0);
   EXPECT_EQ(writes(), (std::vector<Access>{{kRef, 1, 0x02}, {kData0, 2, 2048}}));
   EXPECT_EQ(model().ao_code(0), 2048);
 
   // channel 1 external 0 to 10 V adds bits 2 and 3
-  ASSERT_EQ(config(1, 1, 10.0f, 0.0f), 0);
+  ASSERT_EQ(ao_config(1, 1, 10.0f, 0.0f), 0);
   lumsim::clear_logs();
-  ASSERT_EQ(volts(1, 1.0f), 0);
+  ASSERT_EQ(ao_volts(1, 1.0f), 0);
   EXPECT_EQ(writes().front(), (Access{kRef, 1, 0x0E}));
 }
 
 TEST_F(TavAo, RangeChangeTakesEffectWithTheNextOutputOfEitherChannel) {
   open();
-  ASSERT_EQ(config(0, 0, 5.0f, 0.0f), 0);
-  ASSERT_EQ(config(1, 0, 5.0f, 0.0f), 0);
-  ASSERT_EQ(volts(0, 1.0f), 0);
+  ASSERT_EQ(ao_config(0, 0, 5.0f, 0.0f), 0);
+  ASSERT_EQ(ao_config(1, 0, 5.0f, 0.0f), 0);
+  ASSERT_EQ(ao_volts(0, 1.0f), 0);
   EXPECT_EQ(model().ao_reference(), 0x00);
-  ASSERT_EQ(config(0, 0, 10.0f, 0.0f), 0);
-  ASSERT_EQ(config(1, 0, 10.0f, 0.0f), 0);
+  ASSERT_EQ(ao_config(0, 0, 10.0f, 0.0f), 0);
+  ASSERT_EQ(ao_config(1, 0, 10.0f, 0.0f), 0);
   EXPECT_EQ(model().ao_reference(), 0x00);  // configuring writes nothing
   lumsim::clear_logs();
-  ASSERT_EQ(binary(1, 100), 0);
+  ASSERT_EQ(ao_binary(1, 100), 0);
   EXPECT_EQ(writes(), (std::vector<Access>{{kRef, 1, 0x05}, {kData1, 2, 100}}));
 }
 
 TEST_F(TavAo, BinaryOutLimitsAndChannel) {
   open();
-  EXPECT_EQ(binary(0, 4096), 10);
-  EXPECT_EQ(binary(2, 1), 7);
+  EXPECT_EQ(ao_binary(0, 4096), 10);
+  EXPECT_EQ(ao_binary(2, 1), 7);
   EXPECT_TRUE(writes().empty());
-  ASSERT_EQ(binary(0, 4095), 0);
+  ASSERT_EQ(ao_binary(0, 4095), 0);
   EXPECT_EQ(writes(), (std::vector<Access>{{kRef, 1, 0x00}, {kData0, 2, 4095}}));
   EXPECT_EQ(model().ao_code(0), 4095);
 }
 
 TEST_F(TavAo, FreshHandleOutputsCodeZeroAndScalesOnlyZero) {
   open();
-  ASSERT_EQ(volts(0, 5.0f), 0);
+  ASSERT_EQ(ao_volts(0, 5.0f), 0);
   EXPECT_EQ(writes(), (std::vector<Access>{{kRef, 1, 0x00}, {kData0, 2, 0}}));
   INT16U code = 0xBEEF;
-  EXPECT_EQ(scale(1, 0.0f, &code), 0);
+  EXPECT_EQ(ao_scale(1, 0.0f, &code), 0);
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(scale(1, 1.0f, &code), 32);
+  EXPECT_EQ(ao_scale(1, 1.0f, &code), 32);
 }
 
 TEST_F(TavAo, CheckOrderOnBoardsWithOutputs) {
@@ -248,9 +224,9 @@ TEST_F(TavAo, CheckOrderOnBoardsWithOutputs) {
   EXPECT_EQ(call_null(15), 10);
   EXPECT_EQ(call_null(16), 10);
   EXPECT_EQ(call_null(17), 10);
-  EXPECT_EQ(scale(0, 0.0f, nullptr), 59);
-  EXPECT_EQ(scale(2, 0.0f, &code), 7);
-  EXPECT_EQ(volts(2, 0.0f), 7);
+  EXPECT_EQ(ao_scale(0, 0.0f, nullptr), 59);
+  EXPECT_EQ(ao_scale(2, 0.0f, &code), 7);
+  EXPECT_EQ(ao_volts(2, 0.0f), 7);
   EXPECT_TRUE(writes().empty());
 }
 
@@ -275,10 +251,10 @@ TEST_P(AoVariant, OutputsOnlyWhereTheBoardHasThem) {
   const VariantCase& c = GetParam();
   open(c.type);
   INT16U code = 0;
-  EXPECT_EQ(config(0, 0, 10.0f, 0.0f), c.rc);
-  EXPECT_EQ(binary(0, 1), c.rc);
-  EXPECT_EQ(volts(0, 0.0f), c.rc);
-  EXPECT_EQ(scale(0, 0.0f, &code), c.rc);
+  EXPECT_EQ(ao_config(0, 0, 10.0f, 0.0f), c.rc);
+  EXPECT_EQ(ao_binary(0, 1), c.rc);
+  EXPECT_EQ(ao_volts(0, 0.0f), c.rc);
+  EXPECT_EQ(ao_scale(0, 0.0f, &code), c.rc);
   // DLL_AOScale answers for the board before it looks at the record; the others after
   EXPECT_EQ(call_null(17), c.rc == 0 ? 10 : c.rc);
   EXPECT_EQ(call_null(14), 10);

@@ -19,17 +19,9 @@ constexpr uint32_t kCtrl = 6, kCounter0 = 24, kTimerCtrl = 30;
 
 class TavCnt : public lumtest::BoardTest {
  protected:
-  void open(uint32_t type = BOARD_TAVIRO) {
-    char cfg[64];
-    std::snprintf(cfg, sizeof cfg, "taviro,type=0x%X", type);
-    open_board("drv_taviro", cfg);
-    lumsim::use_virtual_clock(true);
-    lumsim::clear_logs();
-  }
-  lumsim::TaviroModel& model() {
-    auto* m = dynamic_cast<lumsim::TaviroModel*>(lumsim::board(node));
-    EXPECT_NE(m, nullptr);
-    return *m;
+  void open(uint32_t type = BOARD_TAVIRO) { open_typed("drv_taviro", "taviro", type); }
+  lumsim::TaviroModel& model() const {
+    return model_as<lumsim::TaviroModel>();
   }
 
   // The accesses to the control register, counter 0 and the timer control, as "W30=C2 R24 ...":
