@@ -92,7 +92,9 @@ class ScanRun {
     s.buffer = buffer_.get();
     s.count = plan_.buffer_samples;
     s.cyclic = request_.cyclic ? 1 : 0;
-    s.IntrCount = static_cast<INT16U>(half_fifo_);
+    // At slow rates an interrupt per sample costs nothing and lets the progress bar move
+    // smoothly; faster scans are taken a FIFO half at a time.
+    s.IntrCount = request_.rate <= kPerSampleRate ? 1 : static_cast<INT16U>(half_fifo_);
     board_.check(58, &s);
     acquisition_.started();
   }
@@ -123,8 +125,10 @@ class ScanRun {
   // Waits in short steps so that Ctrl+C is noticed quickly even at slow rates.
   long wait_step_ms() const {
     const double half_ms = 1000.0 * plan_.half_samples / request_.rate;
-    return static_cast<long>(std::min(500.0, std::max(100.0, half_ms)));
+    return static_cast<long>(std::min(250.0, std::max(100.0, half_ms)));
   }
+
+  static constexpr uint32_t kPerSampleRate = 5000;  // S/s
 
   // No event for this long means the board has stopped delivering.
   long stall_limit_ms() const {
@@ -146,7 +150,12 @@ class ScanRun {
       if (rc != 0) throw PluginFailure(operation_name(78), rc);
       if (check.EventType == EVT_NONE) {
         idle_ms += static_cast<long>(check.Milliseconds);
-        if (poll_stopped()) {
+        PT_FAICheck status{};
+        board_.check(63, &status);
+        if (status.retrieved != last_retrieved_) idle_ms = 0;  // samples are still arriving
+        last_retrieved_ = status.retrieved;
+        progress_.update(std::max<uint64_t>(stats_.total(), status.retrieved), overruns_);
+        if (!request_.cyclic && status.stopped) {
           take_remaining();
           return;
         }
@@ -198,6 +207,7 @@ class ScanRun {
   std::unique_ptr<CsvWriter> csv_;
   RunningAcquisition acquisition_{board_};
   bool taken_[2] = {false, false};
+  INT32U last_retrieved_ = 0;
   unsigned overruns_ = 0;
   bool stopped_by_user_ = false;
 };
