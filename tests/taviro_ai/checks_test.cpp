@@ -125,6 +125,50 @@ TEST_F(TavAi, MultiVoltageInAllocationFailure) {
   EXPECT_TRUE(writes({0}).empty());
 }
 
+// a null handle is answered before any record is read; no request reaches the kernel
+TEST_F(TavAi, NullHandleIsAnInvalidHandle) {
+  open(BOARD_TAVIRO);
+  INT16U reading[4] = {0};
+  INT16U gains[4] = {0};
+  FP32 volts[4] = {0};
+  std::vector<INT16U> buffer(4096, 0);
+  PT_AIConfig config{0, 0};
+  PT_MAIConfig mconfig{1, 0, gains};
+  PT_AIBinaryIn binary{0, 0, reading};
+  PT_AIScale scale{0, 5.0f, 4096, 2048, volts};
+  PT_AIVoltageIn volt{0, 0, 0, volts};
+  PT_MAIBinaryIn mbinary{1, 0, 0, reading};
+  PT_MAIVoltageIn mvolt{1, 0, gains, 0, volts};
+  PT_FAIIntStart fstart{0, 1000, 0, 0, buffer.data(), 2048, 0, 1};
+  PT_FAIIntScanStart fscan{0, 1000, 1, 0, gains, buffer.data(), 2048, 0, 1};
+  PT_FAICheck fcheck{};
+  PT_FAITransfer ftransfer{};
+  ftransfer.DataBuffer = buffer.data();
+  ftransfer.count = 1024;
+  INT32U value = 1000, len = 4;
+  PT_DeviceGetParam get{PROP_PACER_RATE, &len, &value};
+  PT_DeviceSetParam set{};
+  set.nID = PROP_PACER_RATE;
+  set.Length = 4;
+  set.pData = &value;
+  const struct {
+    INT32U fid;
+    void* record;
+  } calls[] = {{3, &config},  {9, &mconfig}, {5, &binary},     {6, &scale},   {7, &volt},   {10, &mbinary},
+               {11, &mvolt},  {57, &fstart}, {58, &fscan},     {63, &fcheck}, {64, &ftransfer},
+               {65, nullptr}, {129, nullptr}, {109, &get},     {108, &set}};
+  lumsim::clear_logs();
+  for (const auto& c : calls)
+    EXPECT_EQ(plug->entry(c.fid, 0, reinterpret_cast<PTR_T>(c.record)), ERR_INVALID_HANDLE) << "FID " << c.fid;
+  using Fn = INT32S (*)(PTR_T, PT_TCMuxRead*);
+  auto tcmux = plug->sym<Fn>("DLL_TCMuxRead");
+  ASSERT_NE(tcmux, nullptr);
+  PT_TCMuxRead t{};
+  EXPECT_EQ(tcmux(0, &t), ERR_INVALID_HANDLE);
+  EXPECT_TRUE(lumsim::requests().empty());
+  EXPECT_TRUE(lumsim::reg_log(node).empty());
+}
+
 TEST_F(TavAi, TCMuxReadAnswersWithoutMeasuring) {
   using Fn = INT32S (*)(PTR_T, PT_TCMuxRead*);
   open(BOARD_CORVIX);

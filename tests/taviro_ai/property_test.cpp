@@ -254,6 +254,18 @@ TEST_F(TavAi, PacerRateIsProgrammedAtOnce) {
   EXPECT_EQ(rate, 100000u);
 }
 
+// the pacer limit belongs to the variant: a type the plug-in does not know gets no pacer
+TEST_F(TavAi, PacerRateOfAnUnknownType) {
+  open(kUnknownType);
+  lumsim::clear_logs();
+  EXPECT_EQ(set_prop32(PROP_PACER_RATE, 1000), ERR_BOARD_NOT_SUPPORTED);
+  EXPECT_TRUE(log().empty());
+  EXPECT_EQ(set_prop(PROP_PACER_RATE, nullptr, 4), ERR_NULL_POINTER);
+  INT32U rate = 1;
+  ASSERT_EQ(get_prop32(PROP_PACER_RATE, &rate), 0);
+  EXPECT_EQ(rate, 0u);
+}
+
 struct RateCase {
   const char* name;
   std::vector<std::pair<INT16U, INT16U>> codes;  // channel, code programmed

@@ -15,6 +15,7 @@ static INT32S CheckScan(const DEVICE_DATA* dev, const TaviroVariant* v, INT16U s
 
 DLL_EXPORT INT32S DLL_AIConfig(PTR_T phandle, PT_AIConfig* lpAIConfig) {
   DEVICE_DATA* dev = (DEVICE_DATA*)phandle;
+  if (dev == NULL) return ERR_INVALID_HANDLE;
   if (lpAIConfig == NULL) return ERR_INVALID_PARAM;
   if (FindVariant(dev->device_type) == NULL) return ERR_BOARD_NOT_SUPPORTED;
   INT16U gain = lpAIConfig->DasGain;
@@ -23,6 +24,7 @@ DLL_EXPORT INT32S DLL_AIConfig(PTR_T phandle, PT_AIConfig* lpAIConfig) {
 
 DLL_EXPORT INT32S DLL_MAIConfig(PTR_T phandle, PT_MAIConfig* lpMAIConfig) {
   DEVICE_DATA* dev = (DEVICE_DATA*)phandle;
+  if (dev == NULL) return ERR_INVALID_HANDLE;
   if (lpMAIConfig == NULL) return ERR_INVALID_PARAM;
   if (FindVariant(dev->device_type) == NULL) return ERR_BOARD_NOT_SUPPORTED;
   return AIRangeSet(phandle, lpMAIConfig->StartChan, lpMAIConfig->NumChan, lpMAIConfig->GainArray, 0);
@@ -30,6 +32,7 @@ DLL_EXPORT INT32S DLL_MAIConfig(PTR_T phandle, PT_MAIConfig* lpMAIConfig) {
 
 DLL_EXPORT INT32S DLL_AIBinaryIn(PTR_T phandle, PT_AIBinaryIn* lpAIBinaryIn) {
   DEVICE_DATA* dev = (DEVICE_DATA*)phandle;
+  if (dev == NULL) return ERR_INVALID_HANDLE;
   if (lpAIBinaryIn == NULL || lpAIBinaryIn->reading == NULL) return ERR_INVALID_PARAM;
   const TaviroVariant* v = FindVariant(dev->device_type);
   if (v == NULL) return ERR_BOARD_NOT_SUPPORTED;
@@ -41,6 +44,7 @@ DLL_EXPORT INT32S DLL_AIBinaryIn(PTR_T phandle, PT_AIBinaryIn* lpAIBinaryIn) {
 }
 
 DLL_EXPORT INT32S DLL_AIScale(PTR_T phandle, PT_AIScale* lpAIScale) {
+  if (phandle == 0) return ERR_INVALID_HANDLE;
   if (lpAIScale == NULL) return ERR_INVALID_PARAM;
   if (lpAIScale->voltage == NULL) return ERR_NULL_POINTER;
   /* MaxCount is not used: the converter's full scale decides */
@@ -50,6 +54,7 @@ DLL_EXPORT INT32S DLL_AIScale(PTR_T phandle, PT_AIScale* lpAIScale) {
 
 DLL_EXPORT INT32S DLL_AIVoltageIn(PTR_T phandle, PT_AIVoltageIn* lpAIVoltageIn) {
   DEVICE_DATA* dev = (DEVICE_DATA*)phandle;
+  if (dev == NULL) return ERR_INVALID_HANDLE;
   if (lpAIVoltageIn == NULL) return ERR_INVALID_PARAM;
   const TaviroVariant* v = FindVariant(dev->device_type);
   if (v == NULL) return ERR_BOARD_NOT_SUPPORTED;
@@ -70,6 +75,7 @@ DLL_EXPORT INT32S DLL_AIVoltageIn(PTR_T phandle, PT_AIVoltageIn* lpAIVoltageIn) 
 
 DLL_EXPORT INT32S DLL_MAIBinaryIn(PTR_T phandle, PT_MAIBinaryIn* lpMAIBinaryIn) {
   DEVICE_DATA* dev = (DEVICE_DATA*)phandle;
+  if (dev == NULL) return ERR_INVALID_HANDLE;
   if (lpMAIBinaryIn == NULL || lpMAIBinaryIn->ReadingArray == NULL) return ERR_INVALID_PARAM;
   const TaviroVariant* v = FindVariant(dev->device_type);
   if (v == NULL) return ERR_BOARD_NOT_SUPPORTED;
@@ -89,6 +95,7 @@ DLL_EXPORT INT32S DLL_MAIBinaryIn(PTR_T phandle, PT_MAIBinaryIn* lpMAIBinaryIn) 
 
 DLL_EXPORT INT32S DLL_MAIVoltageIn(PTR_T phandle, PT_MAIVoltageIn* lpMAIVoltageIn) {
   DEVICE_DATA* dev = (DEVICE_DATA*)phandle;
+  if (dev == NULL) return ERR_INVALID_HANDLE;
   if (lpMAIVoltageIn == NULL) return ERR_INVALID_PARAM;
   const TaviroVariant* v = FindVariant(dev->device_type);
   if (v == NULL) return ERR_BOARD_NOT_SUPPORTED;
@@ -131,6 +138,7 @@ done:
 /* exported for hosts that look it up; these boards have no thermocouple multiplexer */
 DLL_EXPORT INT32S DLL_TCMuxRead(PTR_T phandle, PT_TCMuxRead* lpTCMuxRead) {
   const DEVICE_DATA* dev = (const DEVICE_DATA*)phandle;
+  if (dev == NULL) return ERR_INVALID_HANDLE;
   if (lpTCMuxRead == NULL) return ERR_INVALID_PARAM;
   if (kBoard.tcmux_known_ok && FindVariant(dev->device_type) != NULL) return ERR_NONE;
   return ERR_BOARD_NOT_SUPPORTED;

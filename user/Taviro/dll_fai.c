@@ -127,6 +127,7 @@ static INT32S FaiStart(DEVICE_DATA* dev, const FaiRequest* rq) {
 }
 
 DLL_EXPORT INT32S DLL_FAIIntStart(PTR_T phandle, PT_FAIIntStart* lpFAIIntStart) {
+  if (phandle == 0) return ERR_INVALID_HANDLE;
   if (lpFAIIntStart == NULL) return ERR_INVALID_PARAM;
   INT16U gain = lpFAIIntStart->gain;
   FaiRequest rq = {.scan = 0,
@@ -143,6 +144,7 @@ DLL_EXPORT INT32S DLL_FAIIntStart(PTR_T phandle, PT_FAIIntStart* lpFAIIntStart) 
 }
 
 DLL_EXPORT INT32S DLL_FAIIntScanStart(PTR_T phandle, PT_FAIIntScanStart* lpFAIIntScanStart) {
+  if (phandle == 0) return ERR_INVALID_HANDLE;
   if (lpFAIIntScanStart == NULL) return ERR_INVALID_PARAM;
   FaiRequest rq = {.scan = 1,
                    .trig_src = lpFAIIntScanStart->TrigSrc,
@@ -159,6 +161,7 @@ DLL_EXPORT INT32S DLL_FAIIntScanStart(PTR_T phandle, PT_FAIIntScanStart* lpFAIIn
 
 DLL_EXPORT INT32S DLL_FAICheck(PTR_T phandle, PT_FAICheck* lpFAICheck) {
   const DEVICE_DATA* dev = (const DEVICE_DATA*)phandle;
+  if (dev == NULL) return ERR_INVALID_HANDLE;
   if (lpFAICheck == NULL) return ERR_INVALID_PARAM;
   if (ioctl((INT32S)dev->fd, LUM_IOC_FAI_CHECK, lpFAICheck) < 0) return ERR_DRIVER_IO;
   return ERR_NONE;
@@ -166,6 +169,7 @@ DLL_EXPORT INT32S DLL_FAICheck(PTR_T phandle, PT_FAICheck* lpFAICheck) {
 
 DLL_EXPORT INT32S DLL_FAITransfer(PTR_T phandle, PT_FAITransfer* lpFAITransfer) {
   DEVICE_DATA* dev = (DEVICE_DATA*)phandle;
+  if (dev == NULL) return ERR_INVALID_HANDLE;
   if (lpFAITransfer == NULL) return ERR_INVALID_PARAM;
   if (dev->user_buf == NULL || lpFAITransfer->DataBuffer == NULL) return ERR_NULL_POINTER;
   const INT32U half = dev->conv_num / 2u;
@@ -190,6 +194,7 @@ DLL_EXPORT INT32S DLL_FAITransfer(PTR_T phandle, PT_FAITransfer* lpFAITransfer) 
 
 DLL_EXPORT INT32S DLL_FAITerminate(PTR_T phandle) {
   DEVICE_DATA* dev = (DEVICE_DATA*)phandle;
+  if (dev == NULL) return ERR_INVALID_HANDLE;
   if (kBoard.fai_running_guard && !dev->fai_running) return ERR_NONE;
   const INT32S fd = (INT32S)dev->fd;
   if (ioctl(fd, LUM_IOC_FAI_STOP, 0) < 0) return ERR_DRIVER_IO;

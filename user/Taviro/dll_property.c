@@ -36,6 +36,7 @@ static INT32S GetAORange(DEVICE_DATA* dev, const TaviroVariant* v, PT_DeviceGetP
 DLL_EXPORT INT32S DLL_DeviceGetProperty(PTR_T phandle, PT_DeviceGetParam* lpDeviceGetParam) {
   DEVICE_DATA* dev = (DEVICE_DATA*)phandle;
   PT_DeviceGetParam* p = lpDeviceGetParam;
+  if (dev == NULL) return ERR_INVALID_HANDLE;
   if (p == NULL || p->Length == NULL) return ERR_INVALID_PARAM;
   const TaviroVariant* v = FindVariant(dev->device_type);
   INT32U info;
@@ -101,8 +102,9 @@ static INT32S SetPacerRate(DEVICE_DATA* dev, const TaviroVariant* v, const PT_De
   INT32U rate;
   INT32S rc = TavPropTake32(p, work, &rate);
   if (rc != ERR_NONE) return rc;
-  INT32U limit = 100000;
-  if (v != NULL) limit = v->high_gain ? GetMaxRate((PTR_T)dev) : v->pacer_limit;
+  /* the limit is the variant's: a type this plug-in does not know has none */
+  if (v == NULL) return ERR_BOARD_NOT_SUPPORTED;
+  const INT32U limit = v->high_gain ? GetMaxRate((PTR_T)dev) : v->pacer_limit;
   return TavPropPacerRate(dev, rate, limit);
 }
 
@@ -120,6 +122,7 @@ static INT32S SetAORange(DEVICE_DATA* dev, const TaviroVariant* v, const PT_Devi
 DLL_EXPORT INT32S DLL_DeviceSetProperty(PTR_T phandle, PT_DeviceSetParam* lpDeviceSetParam) {
   DEVICE_DATA* dev = (DEVICE_DATA*)phandle;
   const PT_DeviceSetParam* p = lpDeviceSetParam;
+  if (dev == NULL) return ERR_INVALID_HANDLE;
   INT32S rc;
   VOID* work = TavPropBegin(p, &rc);
   if (work == NULL) return rc;
