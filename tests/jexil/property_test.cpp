@@ -172,4 +172,25 @@ TEST_F(JexilProp, SetChecksRecordAndData) {
   EXPECT_EQ(call(109, &no_length), ERR_INVALID_PARAM);
 }
 
+TEST_F(JexilProp, NullHandleAnswers3) {
+  open();
+  INT32U value = 1000, len = 4;
+  AORANGESET range{0, 0, 0, 0, 10.0f, 0.0f};
+  const INT16U ids[] = {PROP_BOARD_ID, PROP_PACER_RATE, PROP_AO_CHAN_RANGE, 200};
+  for (INT16U id : ids) {
+    SCOPED_TRACE(id);
+    void* data = id == PROP_AO_CHAN_RANGE ? static_cast<void*>(&range) : static_cast<void*>(&value);
+    INT32U size = id == PROP_AO_CHAN_RANGE ? sizeof range : 4;
+    len = size;
+    PT_DeviceGetParam get{id, &len, data};
+    EXPECT_EQ(plug->entry(109, 0, reinterpret_cast<PTR_T>(&get)), ERR_INVALID_HANDLE);
+    PT_DeviceSetParam set{};
+    set.nID = id;
+    set.Length = size;
+    set.pData = data;
+    EXPECT_EQ(plug->entry(108, 0, reinterpret_cast<PTR_T>(&set)), ERR_INVALID_HANDLE);
+  }
+  EXPECT_FALSE(any_write());
+}
+
 }  // namespace

@@ -77,6 +77,7 @@ static INT8U IsBoardValue(INT16U id) {
 DLL_EXPORT INT32S DLL_DeviceGetProperty(PTR_T phandle, PT_DeviceGetParam* lpDeviceGetParam) {
   const DEVICE_DATA* dev = (const DEVICE_DATA*)phandle;
   PT_DeviceGetParam* p = lpDeviceGetParam;
+  if (dev == NULL) return ERR_INVALID_HANDLE;
   if (p == NULL || p->Length == NULL) return ERR_INVALID_PARAM;
   INT32U info;
   if (TavDevinfoProperty(dev, p->nID, &info)) return Give32(p, info);
@@ -116,10 +117,11 @@ static INT32S SetChanRange(DEVICE_DATA* dev, const TaviroVariant* v, const PT_De
 }
 
 DLL_EXPORT INT32S DLL_DeviceSetProperty(PTR_T phandle, PT_DeviceSetParam* lpDeviceSetParam) {
+  DEVICE_DATA* dev = (DEVICE_DATA*)phandle;
+  if (dev == NULL) return ERR_INVALID_HANDLE;
   INT32S rc;
   VOID* work = TavPropBegin(lpDeviceSetParam, &rc);
   if (work == NULL) return rc;
-  DEVICE_DATA* dev = (DEVICE_DATA*)phandle;
   const TaviroVariant* v = FindVariant(dev->device_type);
   const INT16U id = lpDeviceSetParam->nID;
   if (id == PROP_AI_CHAN_CONFIG)
