@@ -55,6 +55,9 @@ void BoardTest::close_board() {
 
 void BoardTest::TearDown() {
   close_board();
+  // A request the kernel does not know, or a malformed record, is a plug-in fault in any test.
+  for (const lumsim::Request& r : lumsim::unexpected_requests())
+    ADD_FAILURE() << "unexpected kernel request " << lumsim::request_name(r.code) << " (errno " << r.err << ")";
   lumsim::reset();
 }
 
