@@ -260,6 +260,272 @@ typedef struct StruDevInfo {
 
 #define LUM_USB_DEVTABLE_ENTRIES 16
 
+/* ---------------------------------------------------------------- USB vendor-request payloads
+ * The payloads of the module's vendor requests (bRequest = group, wValue = command). Fields are
+ * declared in host types, but every multi-byte field travels in the module's wire order: the
+ * sender converts each field before the transfer and the receiver after it (Swab on Mirsk and
+ * Nevrel, LE2BE_Word / LE2BE_DWord on Ostrav). Pad fields are sent as 0 and ignored on receipt.
+ * Some requests send only a leading part of a record (wLength in the request table); the
+ * shorter form of a record is noted at the record. */
+
+/* 1/1: write one digital output port */
+typedef struct USB_DO {
+  INT16U usChannel; /* port */
+  INT16U usSize;    /* 1 */
+  INT32U ulData;
+} USB_DO;
+
+/* 1/2: ask for the digital output port's state; 1/4: ask for a digital input port */
+typedef struct USB_DO_READ_TX {
+  INT16U usChannel; /* port */
+  INT16U usSize;    /* 1 */
+} USB_DO_READ_TX;
+typedef USB_DO_READ_TX USB_DI_TX;
+
+/* 1/3: answer to 1/2; 1/5: answer to 1/4 */
+typedef struct USB_DO_READ_RX {
+  INT32U ulRetCode;
+  INT16U usSize;
+  INT16U usPad;
+  INT32U ulData;
+} USB_DO_READ_RX;
+typedef USB_DO_READ_RX USB_DI_RX;
+
+/* 2/1: set one input's gain code (the first form sends 4 bytes, without usChanConfig) */
+typedef struct USB_AI_SETGAIN {
+  INT16U usChannel;
+  INT16U usGain;
+  INT16U usChanConfig; /* the single-ended/differential mask */
+} USB_AI_SETGAIN;
+
+/* 2/2: start one conversion */
+typedef struct USB_AI_BINARYIN_TX {
+  INT16U usChannel;
+  INT16U usTrigMode;
+} USB_AI_BINARYIN_TX;
+
+/* 2/3: result of 2/2 */
+typedef struct USB_AI_BINARYIN_RX {
+  INT32U ulRetCode;
+  INT32U ulData;
+} USB_AI_BINARYIN_RX;
+
+/* 2/4: start conversions of consecutive inputs (the first Mirsk form and Ostrav send 6 bytes,
+ * without usStopChan) */
+typedef struct USB_MAI_BINARYIN_TX {
+  INT16U usStartChan;
+  INT16U usNumChan;
+  INT16U usTrigMode;
+  INT16U usStopChan;
+} USB_MAI_BINARYIN_TX;
+
+/* 2/5: results of 2/4 */
+typedef struct USB_MAI_BINARYIN_RX {
+  INT32U ulRetCode;
+  INT32U ulData[16];
+} USB_MAI_BINARYIN_RX;
+
+/* 2/6: set gain codes of consecutive inputs */
+typedef struct USB_MAI_SETGAIN {
+  INT16U usStartChan;
+  INT16U usNumChan;
+  INT16U usChanConfig;
+  INT16U usStopChan;
+  INT16U usGainArray[16];
+} USB_MAI_SETGAIN;
+
+/* 2/6 on the first Mirsk form and on Ostrav */
+typedef struct USB_MAI_SETGAIN_A {
+  INT16U usStartChan;
+  INT16U usNumChan;
+  INT16U usGainArray[16];
+} USB_MAI_SETGAIN_A;
+
+/* 2/7: arm a paced single-input acquisition */
+typedef struct USB_FAI_INTSTART {
+  INT16U usChannel;
+  INT16U usGain;
+  INT16U usExtTrig;
+  INT16U usDivisor;
+  INT32U ulConvNum;
+  INT16U usCyclic;
+  INT16U usPad1;
+  INT32U ulSampleRate;
+  INT16U usChanConfig; /* 0 on the first Mirsk form */
+  INT16U usPad2;
+} USB_FAI_INTSTART;
+
+/* 2/9: arm a paced scan */
+typedef struct USB_FAI_INTSCAN {
+  INT16U usStartChan;
+  INT16U usNumChan;
+  INT16U usExtTrig;
+  INT16U usDivisor;
+  INT32U ulConvNum;
+  INT16U usCyclic;
+  INT16U usPad;
+  INT32U ulSampleRate;
+  INT16U usChanConfig;
+  INT16U usStopChan;
+  INT16U usGainArray[16];
+} USB_FAI_INTSCAN;
+
+/* 2/9 on the first Mirsk form */
+typedef struct USB_FAI_INTSCAN_A {
+  INT16U usStartChan;
+  INT16U usNumChan;
+  INT16U usExtTrig;
+  INT16U usDivisor;
+  INT32U ulConvNum;
+  INT16U usCyclic;
+  INT16U usPad;
+  INT32U ulSampleRate;
+  INT16U usGainArray[16];
+} USB_FAI_INTSCAN_A;
+
+/* 2/10: program the pacer */
+typedef struct USB_FAI_SETPACER {
+  INT16U usTimerClock;
+  INT16U usDivisor;
+  INT32U ulSampleRate;
+} USB_FAI_SETPACER;
+
+/* 2/35: cold-junction sensor reading */
+typedef struct CJC_TEMP_READ_STRUCT {
+  INT32U ulCjcTemp;
+  INT32U ulStatus; /* 0: no reading yet */
+} CJC_TEMP_READ_STRUCT;
+
+/* 2/64: ask for channel status words */
+typedef struct USB_AICHLSTATUS_TX {
+  INT16U usChlStatusCode;
+  INT16U usStartChan;
+  INT16U usChanNum;
+} USB_AICHLSTATUS_TX;
+
+/* 2/65: answer to 2/64 */
+typedef struct USB_AICHLSTATUS_RX {
+  INT32U ulRetCode;
+  INT32U ulStatus[8];
+} USB_AICHLSTATUS_RX;
+
+/* 2/66: set channel status words */
+typedef struct SET_AICHLSTATUS_STRUCT {
+  INT32U ulStatus[8];
+  INT16U usChlStatusCode;
+  INT16U usStartChan;
+  INT16U usChanNum;
+  INT16U usPad;
+} SET_AICHLSTATUS_STRUCT;
+
+/* 3/1: configure one output */
+typedef struct USB_AO_CONFIG {
+  INT16U usChan;
+  INT16U usRefSrc;
+  INT16U usRangeCode;
+} USB_AO_CONFIG;
+
+/* 3/2: write one output code */
+typedef struct USB_AO_BINARYOUT {
+  INT16U usChan;
+  INT16U usBinData;
+} USB_AO_BINARYOUT;
+
+/* 4/1 start event counting, 4/2 ask for the event count, 4/4 stop and reset, 4/7 ask for the
+ * frequency measurement: the counter alone */
+typedef struct USB_CNT_EVENTSTART {
+  INT16U usCounter;
+} USB_CNT_EVENTSTART;
+typedef USB_CNT_EVENTSTART USB_CNT_EVENTREAD_TX;
+typedef USB_CNT_EVENTSTART USB_CNT_RESET;
+typedef USB_CNT_EVENTSTART USB_CNT_FREQ_READ_Tx;
+
+/* 4/3: answer to 4/2 */
+typedef struct USB_CNT_EVENTREAD_RX {
+  INT32U ulRetCode;
+  INT32U ulCount;
+  INT16U usOverflow;
+  INT16U usPad;
+} USB_CNT_EVENTREAD_RX;
+
+/* 4/5: start pulse output; 4/6: start frequency measurement */
+typedef struct USB_CNT_PULSESTART {
+  INT16U usCounter;
+  INT16U usPad;
+  INT32U Context[3];
+} USB_CNT_PULSESTART;
+typedef USB_CNT_PULSESTART USB_CNT_FREQSTART;
+
+/* 4/8: answer to 4/7 */
+typedef struct USB_CNT_FREQ_READ_Rx {
+  INT32U RetCode;
+  INT32U Context[3];
+} USB_CNT_FREQ_READ_Rx;
+
+/* 5/1: ask for an output calibration word */
+typedef struct USB_CAO_READEEP_TX {
+  INT16U usChan;
+  INT16U usRangeCode;
+  INT16U usOffsetorGain;
+  INT16U usUserorDefault;
+} USB_CAO_READEEP_TX;
+
+/* 5/2: answer to 5/1; 5/18: answer to 5/17 */
+typedef struct USB_CAO_READEEP_RX {
+  INT32U ulRetCode;
+  INT16U usData;
+  INT16U usPad;
+} USB_CAO_READEEP_RX;
+typedef USB_CAO_READEEP_RX USB_CAI_READEEP_RX;
+
+/* 5/3: store an output calibration word */
+typedef struct USB_CAO_WRITEEEP {
+  INT16U usChan;
+  INT16U usRangeCode;
+  INT16U usOffsetorGain;
+  INT16U usData;
+  INT16U usUserorDefault;
+} USB_CAO_WRITEEEP;
+
+/* 5/4: load an output trim converter */
+typedef struct USB_CAO_SETTRIM {
+  INT16U usChan;
+  INT16U usOffsetorGain;
+  INT16U usData;
+} USB_CAO_SETTRIM;
+
+/* 5/17: ask for an input calibration word */
+typedef struct USB_CAI_READEEP_TX {
+  INT16U usType;
+  INT16U usUserorDefault;
+} USB_CAI_READEEP_TX;
+
+/* 5/19: store an input calibration word */
+typedef struct USB_CAI_WRITEEEP {
+  INT16U usType;
+  INT16U usData;
+  INT16U usUserorDefault;
+} USB_CAI_WRITEEEP;
+
+/* 5/20: load an input trim converter */
+typedef struct USB_CAI_SETTRIM {
+  INT16U usType;
+  INT16U usData;
+} USB_CAI_SETTRIM;
+
+/* 16/17: answer to 16/16 (one non-volatile memory word) */
+typedef struct MC51_EE_READ_STRUCT {
+  INT32U ulEEData;
+  INT32U ulLastError;
+} MC51_EE_READ_STRUCT;
+
+/* 16/18: write one non-volatile memory word */
+typedef struct MC51_EE_WRITE_STRUCT {
+  INT32U ulEEData;
+  INT16U usAddr;
+  INT16U usPad;
+} MC51_EE_WRITE_STRUCT;
+
 /* ---------------------------------------------------------------- property buffer of the output ranges */
 typedef struct AORANGESET {
   INT16U usGainCount;
@@ -440,9 +706,9 @@ typedef struct PT_DeviceSetParam {
 #endif
 
 /* ---------------------------------------------------------------- binding i386 layouts */
-#if defined(__i386__)
 #define LUM_CHECK_SIZE(T, n) LUM_STATIC_ASSERT(sizeof(T) == (n), #T " size")
 #define LUM_CHECK_OFF(T, f, n) LUM_STATIC_ASSERT(offsetof(T, f) == (n), #T "." #f " offset")
+#if defined(__i386__)
 LUM_CHECK_SIZE(lum_devinfo, 48);
 LUM_CHECK_OFF(lum_devinfo, iolength, 4); LUM_CHECK_OFF(lum_devinfo, ioDMAbase, 8);
 LUM_CHECK_OFF(lum_devinfo, ioDMAlength, 12); LUM_CHECK_OFF(lum_devinfo, deviceID, 16);
@@ -571,9 +837,76 @@ LUM_CHECK_SIZE(PT_DeviceGetParam, 12); LUM_CHECK_OFF(PT_DeviceGetParam, Length, 
 LUM_CHECK_SIZE(PT_DeviceSetParam, 44); LUM_CHECK_OFF(PT_DeviceSetParam, Length, 4);
 LUM_CHECK_OFF(PT_DeviceSetParam, pData, 8); LUM_CHECK_OFF(PT_DeviceSetParam, Reserved, 12);
 LUM_CHECK_OFF(PT_DeviceSetParam, pReserved, 28);
+#endif /* __i386__ */
+
+/* the USB payloads hold no pointers: their wire layout is the same on every target */
+LUM_CHECK_SIZE(USB_DO, 8); LUM_CHECK_OFF(USB_DO, usSize, 2); LUM_CHECK_OFF(USB_DO, ulData, 4);
+LUM_CHECK_SIZE(USB_DO_READ_TX, 4); LUM_CHECK_OFF(USB_DO_READ_TX, usSize, 2);
+LUM_CHECK_SIZE(USB_DI_TX, 4); LUM_CHECK_OFF(USB_DI_TX, usSize, 2);
+LUM_CHECK_SIZE(USB_DO_READ_RX, 12); LUM_CHECK_OFF(USB_DO_READ_RX, usSize, 4); LUM_CHECK_OFF(USB_DO_READ_RX, usPad, 6);
+LUM_CHECK_OFF(USB_DO_READ_RX, ulData, 8);
+LUM_CHECK_SIZE(USB_DI_RX, 12); LUM_CHECK_OFF(USB_DI_RX, usSize, 4); LUM_CHECK_OFF(USB_DI_RX, ulData, 8);
+LUM_CHECK_SIZE(USB_AI_SETGAIN, 6); LUM_CHECK_OFF(USB_AI_SETGAIN, usGain, 2); LUM_CHECK_OFF(USB_AI_SETGAIN, usChanConfig, 4);
+LUM_CHECK_SIZE(USB_AI_BINARYIN_TX, 4); LUM_CHECK_OFF(USB_AI_BINARYIN_TX, usTrigMode, 2);
+LUM_CHECK_SIZE(USB_AI_BINARYIN_RX, 8); LUM_CHECK_OFF(USB_AI_BINARYIN_RX, ulData, 4);
+LUM_CHECK_SIZE(USB_MAI_BINARYIN_TX, 8); LUM_CHECK_OFF(USB_MAI_BINARYIN_TX, usNumChan, 2);
+LUM_CHECK_OFF(USB_MAI_BINARYIN_TX, usTrigMode, 4); LUM_CHECK_OFF(USB_MAI_BINARYIN_TX, usStopChan, 6);
+LUM_CHECK_SIZE(USB_MAI_BINARYIN_RX, 68); LUM_CHECK_OFF(USB_MAI_BINARYIN_RX, ulData, 4);
+LUM_CHECK_SIZE(USB_MAI_SETGAIN, 40); LUM_CHECK_OFF(USB_MAI_SETGAIN, usNumChan, 2);
+LUM_CHECK_OFF(USB_MAI_SETGAIN, usChanConfig, 4); LUM_CHECK_OFF(USB_MAI_SETGAIN, usStopChan, 6);
+LUM_CHECK_OFF(USB_MAI_SETGAIN, usGainArray, 8);
+LUM_CHECK_SIZE(USB_MAI_SETGAIN_A, 36); LUM_CHECK_OFF(USB_MAI_SETGAIN_A, usNumChan, 2);
+LUM_CHECK_OFF(USB_MAI_SETGAIN_A, usGainArray, 4);
+LUM_CHECK_SIZE(USB_FAI_INTSTART, 24); LUM_CHECK_OFF(USB_FAI_INTSTART, usGain, 2);
+LUM_CHECK_OFF(USB_FAI_INTSTART, usExtTrig, 4); LUM_CHECK_OFF(USB_FAI_INTSTART, usDivisor, 6);
+LUM_CHECK_OFF(USB_FAI_INTSTART, ulConvNum, 8); LUM_CHECK_OFF(USB_FAI_INTSTART, usCyclic, 12);
+LUM_CHECK_OFF(USB_FAI_INTSTART, usPad1, 14); LUM_CHECK_OFF(USB_FAI_INTSTART, ulSampleRate, 16);
+LUM_CHECK_OFF(USB_FAI_INTSTART, usChanConfig, 20); LUM_CHECK_OFF(USB_FAI_INTSTART, usPad2, 22);
+LUM_CHECK_SIZE(USB_FAI_INTSCAN, 56); LUM_CHECK_OFF(USB_FAI_INTSCAN, usNumChan, 2);
+LUM_CHECK_OFF(USB_FAI_INTSCAN, usExtTrig, 4); LUM_CHECK_OFF(USB_FAI_INTSCAN, usDivisor, 6);
+LUM_CHECK_OFF(USB_FAI_INTSCAN, ulConvNum, 8); LUM_CHECK_OFF(USB_FAI_INTSCAN, usCyclic, 12);
+LUM_CHECK_OFF(USB_FAI_INTSCAN, usPad, 14); LUM_CHECK_OFF(USB_FAI_INTSCAN, ulSampleRate, 16);
+LUM_CHECK_OFF(USB_FAI_INTSCAN, usChanConfig, 20); LUM_CHECK_OFF(USB_FAI_INTSCAN, usStopChan, 22);
+LUM_CHECK_OFF(USB_FAI_INTSCAN, usGainArray, 24);
+LUM_CHECK_SIZE(USB_FAI_INTSCAN_A, 52); LUM_CHECK_OFF(USB_FAI_INTSCAN_A, usNumChan, 2);
+LUM_CHECK_OFF(USB_FAI_INTSCAN_A, usExtTrig, 4); LUM_CHECK_OFF(USB_FAI_INTSCAN_A, usDivisor, 6);
+LUM_CHECK_OFF(USB_FAI_INTSCAN_A, ulConvNum, 8); LUM_CHECK_OFF(USB_FAI_INTSCAN_A, usCyclic, 12);
+LUM_CHECK_OFF(USB_FAI_INTSCAN_A, usPad, 14); LUM_CHECK_OFF(USB_FAI_INTSCAN_A, ulSampleRate, 16);
+LUM_CHECK_OFF(USB_FAI_INTSCAN_A, usGainArray, 20);
+LUM_CHECK_SIZE(USB_FAI_SETPACER, 8); LUM_CHECK_OFF(USB_FAI_SETPACER, usDivisor, 2);
+LUM_CHECK_OFF(USB_FAI_SETPACER, ulSampleRate, 4);
+LUM_CHECK_SIZE(CJC_TEMP_READ_STRUCT, 8); LUM_CHECK_OFF(CJC_TEMP_READ_STRUCT, ulStatus, 4);
+LUM_CHECK_SIZE(USB_AICHLSTATUS_TX, 6); LUM_CHECK_OFF(USB_AICHLSTATUS_TX, usStartChan, 2);
+LUM_CHECK_OFF(USB_AICHLSTATUS_TX, usChanNum, 4);
+LUM_CHECK_SIZE(USB_AICHLSTATUS_RX, 36); LUM_CHECK_OFF(USB_AICHLSTATUS_RX, ulStatus, 4);
+LUM_CHECK_SIZE(SET_AICHLSTATUS_STRUCT, 40); LUM_CHECK_OFF(SET_AICHLSTATUS_STRUCT, usChlStatusCode, 32);
+LUM_CHECK_OFF(SET_AICHLSTATUS_STRUCT, usStartChan, 34); LUM_CHECK_OFF(SET_AICHLSTATUS_STRUCT, usChanNum, 36);
+LUM_CHECK_OFF(SET_AICHLSTATUS_STRUCT, usPad, 38);
+LUM_CHECK_SIZE(USB_AO_CONFIG, 6); LUM_CHECK_OFF(USB_AO_CONFIG, usRefSrc, 2); LUM_CHECK_OFF(USB_AO_CONFIG, usRangeCode, 4);
+LUM_CHECK_SIZE(USB_AO_BINARYOUT, 4); LUM_CHECK_OFF(USB_AO_BINARYOUT, usBinData, 2);
+LUM_CHECK_SIZE(USB_CNT_EVENTSTART, 2); LUM_CHECK_SIZE(USB_CNT_EVENTREAD_TX, 2);
+LUM_CHECK_SIZE(USB_CNT_RESET, 2); LUM_CHECK_SIZE(USB_CNT_FREQ_READ_Tx, 2);
+LUM_CHECK_SIZE(USB_CNT_EVENTREAD_RX, 12); LUM_CHECK_OFF(USB_CNT_EVENTREAD_RX, ulCount, 4);
+LUM_CHECK_OFF(USB_CNT_EVENTREAD_RX, usOverflow, 8); LUM_CHECK_OFF(USB_CNT_EVENTREAD_RX, usPad, 10);
+LUM_CHECK_SIZE(USB_CNT_PULSESTART, 16); LUM_CHECK_OFF(USB_CNT_PULSESTART, usPad, 2);
+LUM_CHECK_OFF(USB_CNT_PULSESTART, Context, 4);
+LUM_CHECK_SIZE(USB_CNT_FREQSTART, 16); LUM_CHECK_OFF(USB_CNT_FREQSTART, Context, 4);
+LUM_CHECK_SIZE(USB_CNT_FREQ_READ_Rx, 16); LUM_CHECK_OFF(USB_CNT_FREQ_READ_Rx, Context, 4);
+LUM_CHECK_SIZE(USB_CAO_READEEP_TX, 8); LUM_CHECK_OFF(USB_CAO_READEEP_TX, usRangeCode, 2);
+LUM_CHECK_OFF(USB_CAO_READEEP_TX, usOffsetorGain, 4); LUM_CHECK_OFF(USB_CAO_READEEP_TX, usUserorDefault, 6);
+LUM_CHECK_SIZE(USB_CAO_READEEP_RX, 8); LUM_CHECK_OFF(USB_CAO_READEEP_RX, usData, 4); LUM_CHECK_OFF(USB_CAO_READEEP_RX, usPad, 6);
+LUM_CHECK_SIZE(USB_CAI_READEEP_RX, 8); LUM_CHECK_OFF(USB_CAI_READEEP_RX, usData, 4);
+LUM_CHECK_SIZE(USB_CAO_WRITEEEP, 10); LUM_CHECK_OFF(USB_CAO_WRITEEEP, usRangeCode, 2);
+LUM_CHECK_OFF(USB_CAO_WRITEEEP, usOffsetorGain, 4); LUM_CHECK_OFF(USB_CAO_WRITEEEP, usData, 6);
+LUM_CHECK_OFF(USB_CAO_WRITEEEP, usUserorDefault, 8);
+LUM_CHECK_SIZE(USB_CAO_SETTRIM, 6); LUM_CHECK_OFF(USB_CAO_SETTRIM, usOffsetorGain, 2); LUM_CHECK_OFF(USB_CAO_SETTRIM, usData, 4);
+LUM_CHECK_SIZE(USB_CAI_READEEP_TX, 4); LUM_CHECK_OFF(USB_CAI_READEEP_TX, usUserorDefault, 2);
+LUM_CHECK_SIZE(USB_CAI_WRITEEEP, 6); LUM_CHECK_OFF(USB_CAI_WRITEEEP, usData, 2); LUM_CHECK_OFF(USB_CAI_WRITEEEP, usUserorDefault, 4);
+LUM_CHECK_SIZE(USB_CAI_SETTRIM, 4); LUM_CHECK_OFF(USB_CAI_SETTRIM, usData, 2);
+LUM_CHECK_SIZE(MC51_EE_READ_STRUCT, 8); LUM_CHECK_OFF(MC51_EE_READ_STRUCT, ulLastError, 4);
+LUM_CHECK_SIZE(MC51_EE_WRITE_STRUCT, 8); LUM_CHECK_OFF(MC51_EE_WRITE_STRUCT, usAddr, 4); LUM_CHECK_OFF(MC51_EE_WRITE_STRUCT, usPad, 6);
 #undef LUM_CHECK_SIZE
 #undef LUM_CHECK_OFF
-#endif /* __i386__ */
 
 /* offsets the entry reads by number hold on every target */
 LUM_STATIC_ASSERT(offsetof(lum_struct, portstart) == 12, "lum_struct.portstart");
