@@ -136,16 +136,22 @@ uint64_t real_monotonic_ns() {
 }  // namespace lumsim
 
 // ------------------------------------------------------------------ interposed entry points
+// The mode argument of the open calls exists only when the flags may create a file.
+#define LUMSIM_TAKE_MODE(flags, mode)             \
+  do {                                            \
+    if (wants_mode(flags)) {                      \
+      va_list ap;                                 \
+      va_start(ap, flags);                        \
+      (mode) = mode_t(va_arg(ap, unsigned));      \
+      va_end(ap);                                 \
+    }                                             \
+  } while (0)
+
 extern "C" {
 
 int open(const char* path, int flags, ...) {
   mode_t mode = 0;
-  if (wants_mode(flags)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = mode_t(va_arg(ap, unsigned));
-    va_end(ap);
-  }
+  LUMSIM_TAKE_MODE(flags, mode);
   int fd = sim_open(path, flags);
   if (fd != -2) return fd;
   LUMSIM_NEXT(open_t, open);
@@ -154,12 +160,7 @@ int open(const char* path, int flags, ...) {
 
 int open64(const char* path, int flags, ...) {
   mode_t mode = 0;
-  if (wants_mode(flags)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = mode_t(va_arg(ap, unsigned));
-    va_end(ap);
-  }
+  LUMSIM_TAKE_MODE(flags, mode);
   int fd = sim_open(path, flags);
   if (fd != -2) return fd;
   LUMSIM_NEXT(open_t, open64);
@@ -182,12 +183,7 @@ int __open64_2(const char* path, int flags) {
 
 int openat(int dirfd, const char* path, int flags, ...) {
   mode_t mode = 0;
-  if (wants_mode(flags)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = mode_t(va_arg(ap, unsigned));
-    va_end(ap);
-  }
+  LUMSIM_TAKE_MODE(flags, mode);
   if (path[0] == '/') {
     int fd = sim_open(path, flags);
     if (fd != -2) return fd;
