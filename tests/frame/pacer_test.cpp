@@ -5,6 +5,7 @@
 
 #include "frame.h"
 #include "lumsim.h"
+#include "plain_node.h"
 
 namespace {
 
@@ -86,20 +87,7 @@ struct LoadCase {
   std::vector<RegOp> expected;
 };
 
-class PacerLoad : public ::testing::TestWithParam<LoadCase> {
- protected:
-  void SetUp() override {
-    lumsim::reset();
-    ASSERT_TRUE(lumsim::configure("/dev/lumdaq0=plain", nullptr));
-    fd = open("/dev/lumdaq0", O_RDWR);
-    ASSERT_GE(fd, 0);
-  }
-  void TearDown() override {
-    close(fd);
-    lumsim::reset();
-  }
-  int fd = -1;
-};
+using PacerLoad = PlainNode<::testing::TestWithParam<LoadCase>>;
 
 TEST_P(PacerLoad, WritesTheProfilesSequence) {
   const LoadCase& c = GetParam();

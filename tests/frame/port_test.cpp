@@ -5,26 +5,14 @@
 
 #include "frame.h"
 #include "lumsim.h"
+#include "plain_node.h"
 
 namespace {
 
 const LumPortPolicy kQuiet101 = {ERR_DRIVER_IO, ERR_DRIVER_IO, ERR_DRIVER_IO, 0, 0};  // drv_taviro, drv_gorvath
 const LumPortPolicy kLoud = {0xFF, 0xFFFF, 0xFFFFFFFFu, 1, 1};                        // drv_kalvor, drv_fennix
 
-class PortChannel : public ::testing::Test {
- protected:
-  void SetUp() override {
-    lumsim::reset();
-    ASSERT_TRUE(lumsim::configure("/dev/lumdaq0=plain", nullptr));
-    fd = open("/dev/lumdaq0", O_RDWR);
-    ASSERT_GE(fd, 0);
-  }
-  void TearDown() override {
-    close(fd);
-    lumsim::reset();
-  }
-  int fd = -1;
-};
+using PortChannel = PlainNode<>;
 
 TEST_F(PortChannel, EveryWidthIsOneClearedRequest) {
   struct Case {
