@@ -86,6 +86,14 @@ static inline VOID lum_timer_command(const LumPortPolicy* pol, INT32S fd, const 
   lum_port_write(pol, fd, t->ctrl, 1, cmd);
 }
 
+/* any counter of the timer: its control word, then its count low byte first (65536 as 0, 0) */
+static inline VOID lum_timer_set(const LumPortPolicy* pol, INT32S fd, INT16U ctrl, INT16U counter, INT8U cmd,
+                                 INT32U value) {
+  lum_port_write(pol, fd, ctrl, 1, cmd);
+  lum_port_write(pol, fd, counter, 1, value & 0xFFu);
+  lum_port_write(pol, fd, counter, 1, (value >> 8) & 0xFFu);
+}
+
 /* low byte, then high byte; the modulus 65536 is loaded as 0, 0 */
 static inline VOID lum_timer_load(const LumPortPolicy* pol, INT32S fd, const LumTimer* t, INT32U value) {
   lum_port_write(pol, fd, t->counter, 1, value & 0xFFu);

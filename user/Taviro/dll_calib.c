@@ -16,6 +16,7 @@
 
 #include "calib_texts.h"
 #include "console.h"
+#include "counter.h"
 
 /* The host's text for a result code. The plug-in may run without that host (other hosts,
  * tools): then the symbol stays unresolved and the box shows the code instead. */
@@ -209,15 +210,10 @@ INT32S CounterSettingForBelvane(PTR_T phandle, INT16U cal_type) {
   INT32S fd = (INT32S)dev_of(phandle)->fd;
   if (cal_type > 1) return ERR_INVALID_PARAM;
   if (cal_type == 0) {
-    uOutp(fd, TAV_REG_TIMER_CTRL, 0xB6);
-    uOutp(fd, TAV_REG_COUNTER2, 100);
-    uOutp(fd, TAV_REG_COUNTER2, 0);
-    uOutp(fd, TAV_REG_TIMER_CTRL, 0x76);
-    uOutp(fd, TAV_REG_COUNTER1, 4);
-    uOutp(fd, TAV_REG_COUNTER1, 0);
-    uOutp(fd, TAV_REG_TIMER_CTRL, 0x36);
-    uOutp(fd, TAV_REG_COUNTER0, 100);
-    uOutp(fd, TAV_REG_COUNTER0, 0);
+    /* all three counters in mode 3 (square wave) */
+    lum_timer_set(&lum_profile.port, fd, TAV_REG_TIMER_CTRL, TAV_REG_COUNTER2, 0xB6, 100);
+    lum_timer_set(&lum_profile.port, fd, TAV_REG_TIMER_CTRL, TAV_REG_COUNTER1, 0x76, 4);
+    lum_timer_set(&lum_profile.port, fd, TAV_REG_TIMER_CTRL, TAV_REG_COUNTER0, 0x36, 100);
   }
   uOutpw(fd, TAV_REG_CONTROL, 0);
   uOutpw(fd, TAV_REG_FIFO_CLEAR, 0);

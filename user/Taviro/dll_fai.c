@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 
+#include "counter.h"
 #include "taviro_ai.h"
 
 #define TAV_PACER_CLOCK_MHZ 10u
@@ -199,12 +200,8 @@ DLL_EXPORT INT32S DLL_FAITerminate(PTR_T phandle) {
   const INT32S fd = (INT32S)dev->fd;
   if (ioctl(fd, LUM_IOC_FAI_STOP, 0) < 0) return ERR_DRIVER_IO;
   /* counters 1 and 2: mode 4, BCD, count 0 */
-  uOutp(fd, TAV_REG_TIMER_CTRL, 0x79);
-  uOutp(fd, TAV_REG_COUNTER1, 0);
-  uOutp(fd, TAV_REG_COUNTER1, 0);
-  uOutp(fd, TAV_REG_TIMER_CTRL, 0xB9);
-  uOutp(fd, TAV_REG_COUNTER2, 0);
-  uOutp(fd, TAV_REG_COUNTER2, 0);
+  lum_timer_set(&lum_profile.port, fd, TAV_REG_TIMER_CTRL, TAV_REG_COUNTER1, 0x79, 0);
+  lum_timer_set(&lum_profile.port, fd, TAV_REG_TIMER_CTRL, TAV_REG_COUNTER2, 0xB9, 0);
   if (dev->user_buf != NULL && dev->conv_num != 0) (void)munlock(dev->user_buf, SampleBytes(dev->conv_num));
   return ERR_NONE;
 }
