@@ -1,0 +1,61 @@
+/*
+ * Handing an acquisition to the kernel driver: the buffer is locked for as long as the kernel
+ * owns it, and a request the kernel refuses gives the lock back at once.
+ */
+#ifndef DRAVEL_FAI_REQUEST_H
+#define DRAVEL_FAI_REQUEST_H
+
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+
+#include "lumdevice.h"
+
+namespace lum::dravel {
+
+/* Locks `samples` 16-bit samples at `buf`, issues `code` with `record` and returns the request's
+ * own value; a non-zero value unlocks the buffer again. The lock state goes to *locked. */
+template <class Record>
+int LockedRequest(INT32S fd, unsigned long code, Record* record, INT16U* buf, INT32U samples, INT32U* locked) {
+  const size_t bytes = (size_t)samples * sizeof(INT16U);
+  mlock(buf, bytes); /* a buffer that cannot be locked still works; the kernel copes */
+  int rc = ioctl(fd, code, record);
+  if (rc != 0) {
+    munlock(buf, bytes);
+    *locked = 0;
+  } else {
+    __atomic_store_n(locked, 1u, __ATOMIC_RELEASE);
+  }
+  return rc;
+}
+
+/* The kernel's DMA request for an acquisition into `buf`: every field the board does not use
+ * stays 0. Boards with a channel list in the request add it after the call. */
+struct DmaParams {
+  INT16U* buf;
+  INT32U count;        /* samples */
+  INT16U trig_src;
+  INT16U cyclic;
+  INT16U clocksrc;
+  INT32U samplerate;
+  INT16U half_fifo;
+  INT16U divisor1, divisor2;
+};
+
+static inline lum_dma_user DmaRecord(const DmaParams& p) {
+  lum_dma_user u;
+  __builtin_memset(&u, 0, sizeof u);
+  u.userptr = p.buf;
+  u.datacnt = p.count;
+  u.trig_src = p.trig_src;
+  u.cyclic = p.cyclic;
+  u.clocksrc = p.clocksrc;
+  u.samplerate = p.samplerate;
+  u.half_fifo_size = p.half_fifo;
+  u.divisor1 = p.divisor1;
+  u.divisor2 = p.divisor2;
+  return u;
+}
+
+}  // namespace lum::dravel
+
+#endif
