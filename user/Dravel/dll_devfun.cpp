@@ -26,8 +26,8 @@ INT32S Out32(const PT_DeviceGetParam& p, INT32U value) { return SetUserBuf(p.pDa
 
 /* the pacer rate its divisors give (0 before any were computed) */
 INT32U PacerRate(const DEVICE_DATA* dev) {
-  const uint64_t product = (uint64_t)dev->divisor1 * (uint64_t)dev->divisor2;
-  return product ? (INT32U)(kPacerClockMHz * 1000000ull / product) : 0;
+  const INT32U product = (INT32U)dev->divisor1 * (INT32U)dev->divisor2; /* fits: both are 16 bits */
+  return product ? (INT32U)kPacerClockMHz * 1000000u / product : 0;
 }
 
 /* a set even bit sets its odd partner and a set odd bit its even one, for channels 0 to 7 */
