@@ -124,6 +124,7 @@ static INT32S ConvertInputs(DEVICE_DATA* dev, INT16U start, INT16U num, INT16U t
 
 }  // namespace lum::dravel
 
+using namespace lum;
 using namespace lum::dravel;
 
 extern "C" {

@@ -81,6 +81,7 @@ static INT32S AoChecks(DEVICE_DATA* dev, const void* record) {
 
 }  // namespace lum::dravel
 
+using namespace lum;
 using namespace lum::dravel;
 
 extern "C" {

@@ -25,6 +25,7 @@ INT16U StartCounting(DEVICE_DATA* dev, INT16U control_mask) {
 
 }  // namespace lum::dravel
 
+using namespace lum;
 using namespace lum::dravel;
 
 extern "C" {

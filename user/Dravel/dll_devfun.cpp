@@ -5,6 +5,7 @@
 
 #include "UDravel.h"
 #include "dravel_ao.h"
+#include "scope.h"
 
 namespace lum::dravel {
 
@@ -41,6 +42,7 @@ INT32U CompletePairs(INT32U mask) {
 
 }  // namespace lum::dravel
 
+using namespace lum;
 using namespace lum::dravel;
 
 extern "C" {
@@ -100,12 +102,9 @@ DLL_EXPORT INT32S DLL_DeviceSetProperty(PTR_T phandle, PT_DeviceSetParam* lpDevi
   if (p.pData == nullptr) return ERR_NULL_POINTER;
   /* the work page; only the property's own size is ever copied into it */
   const long page = sysconf(_SC_PAGESIZE);
-  VOID* work = lum_calloc(1, page > 0 ? (size_t)page : 4096u);
-  if (work == nullptr) return ERR_MEMORY_ALLOC;
-  struct Release {
-    VOID* p;
-    ~Release() { lum_free(p); }
-  } release{work};
+  WorkArray<INT8U> page_buf(page > 0 ? (size_t)page : 4096u);
+  if (!page_buf) return ERR_MEMORY_ALLOC;
+  VOID* work = page_buf.get();
 
   switch (p.nID) {
     case PROP_AI_CHAN_CONFIG: {

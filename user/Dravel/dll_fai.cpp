@@ -76,6 +76,7 @@ VOID ResetCounter(DEVICE_DATA* dev, INT16U n) {
 
 }  // namespace lum::dravel
 
+using namespace lum;
 using namespace lum::dravel;
 
 extern "C" {

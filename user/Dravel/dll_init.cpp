@@ -1,6 +1,4 @@
 /* Entry of drv_dravel: the table of served function identifiers. */
-#include <array>
-
 #include "UDravel.h"
 
 extern "C" {
@@ -48,63 +46,54 @@ DLL_EXPORT INT32S DLL_DioReadDOPorts(PTR_T, INT32U, INT32U, INT8U*);
 namespace lum::dravel {
 namespace {
 
-template <class F>
-LumFidEntry Entry(LumFidShape shape, F* fn) {
-  return LumFidEntry{shape, reinterpret_cast<LumFn>(fn)};
-}
-
-std::array<LumFidEntry, LUM_FID_COUNT> MakeFids() {
-  std::array<LumFidEntry, LUM_FID_COUNT> t{};
-  t[0] = Entry(LUM_SHAPE_OPEN, DLL_DeviceOpen);
-  t[1] = Entry(LUM_SHAPE_CLOSE, DLL_DeviceClose);
-  t[3] = Entry(LUM_SHAPE_RECORD, DLL_AIConfig);
-  t[5] = Entry(LUM_SHAPE_RECORD, DLL_AIBinaryIn);
-  t[6] = Entry(LUM_SHAPE_RECORD, DLL_AIScale);
-  t[7] = Entry(LUM_SHAPE_RECORD, DLL_AIVoltageIn);
-  t[9] = Entry(LUM_SHAPE_RECORD, DLL_MAIConfig);
-  t[10] = Entry(LUM_SHAPE_RECORD, DLL_MAIBinaryIn);
-  t[11] = Entry(LUM_SHAPE_RECORD, DLL_MAIVoltageIn);
-  t[14] = Entry(LUM_SHAPE_RECORD, DLL_AOConfig);
-  t[15] = Entry(LUM_SHAPE_RECORD, DLL_AOBinaryOut);
-  t[16] = Entry(LUM_SHAPE_RECORD, DLL_AOVoltageOut);
-  t[17] = Entry(LUM_SHAPE_RECORD, DLL_AOScale);
-  t[26] = Entry(LUM_SHAPE_RECORD, DLL_WritePortByte);
-  t[27] = Entry(LUM_SHAPE_RECORD, DLL_WritePortWord);
-  t[28] = Entry(LUM_SHAPE_RECORD, DLL_ReadPortByte);
-  t[29] = Entry(LUM_SHAPE_RECORD, DLL_ReadPortWord);
-  t[30] = Entry(LUM_SHAPE_RECORD, DLL_CounterEventStart);
-  t[31] = Entry(LUM_SHAPE_RECORD, DLL_CounterEventRead);
-  t[32] = Entry(LUM_SHAPE_RECORD, DLL_CounterFreqStart);
-  t[33] = Entry(LUM_SHAPE_RECORD, DLL_CounterFreqRead);
-  t[34] = Entry(LUM_SHAPE_RECORD, DLL_CounterPulseStart);
-  t[35] = Entry(LUM_SHAPE_VALUE32, DLL_CounterReset);
-  t[57] = Entry(LUM_SHAPE_RECORD, DLL_FAIIntStart);
-  t[58] = Entry(LUM_SHAPE_RECORD, DLL_FAIIntScanStart);
-  t[63] = Entry(LUM_SHAPE_RECORD, DLL_FAICheck);
-  t[64] = Entry(LUM_SHAPE_RECORD, DLL_FAITransfer);
-  t[65] = Entry(LUM_SHAPE_NOARG, DLL_FAIStop);
-  t[77] = Entry(LUM_SHAPE_RECORD, DLL_EnableEvent);
-  t[78] = Entry(LUM_SHAPE_RECORD, DLL_CheckEvent);
-  t[90] = Entry(LUM_SHAPE_VALUE32, DLL_EnableSyncAO);
-  t[91] = Entry(LUM_SHAPE_NOARG, DLL_WriteSyncAO);
-  t[101] = Entry(LUM_SHAPE_RECORD, DLL_FAIDmaExStart);
-  t[108] = Entry(LUM_SHAPE_RECORD, DLL_DeviceSetProperty);
-  t[109] = Entry(LUM_SHAPE_RECORD, DLL_DeviceGetProperty);
-  t[118] = Entry(LUM_SHAPE_VALUE32, DLL_ClearFlag);
-  t[129] = Entry(LUM_SHAPE_NOARG, DLL_FAIStop);
-  t[134] = Entry(LUM_SHAPE_DIO, DLL_DioReadDIPorts);
-  t[135] = Entry(LUM_SHAPE_DIO, DLL_DioWriteDOPorts);
-  t[136] = Entry(LUM_SHAPE_DIO, DLL_DioReadDOPorts);
-  t[144] = Entry(LUM_SHAPE_RECORD, DLL_AIVoltageIn);
-  t[145] = Entry(LUM_SHAPE_RECORD, DLL_MAIVoltageIn);
-  return t;
-}
-
-const std::array<LumFidEntry, LUM_FID_COUNT> kFids = MakeFids();
+constexpr LumFidTable kFids = lum_fid_table({
+    {0, fid_open<DLL_DeviceOpen>()},
+    {1, fid_close<DLL_DeviceClose>()},
+    {3, fid_record<DLL_AIConfig>()},
+    {5, fid_record<DLL_AIBinaryIn>()},
+    {6, fid_record<DLL_AIScale>()},
+    {7, fid_record<DLL_AIVoltageIn>()},
+    {9, fid_record<DLL_MAIConfig>()},
+    {10, fid_record<DLL_MAIBinaryIn>()},
+    {11, fid_record<DLL_MAIVoltageIn>()},
+    {14, fid_record<DLL_AOConfig>()},
+    {15, fid_record<DLL_AOBinaryOut>()},
+    {16, fid_record<DLL_AOVoltageOut>()},
+    {17, fid_record<DLL_AOScale>()},
+    {26, fid_record<DLL_WritePortByte>()},
+    {27, fid_record<DLL_WritePortWord>()},
+    {28, fid_record<DLL_ReadPortByte>()},
+    {29, fid_record<DLL_ReadPortWord>()},
+    {30, fid_record<DLL_CounterEventStart>()},
+    {31, fid_record<DLL_CounterEventRead>()},
+    {32, fid_record<DLL_CounterFreqStart>()},
+    {33, fid_record<DLL_CounterFreqRead>()},
+    {34, fid_record<DLL_CounterPulseStart>()},
+    {35, fid_value32<DLL_CounterReset>()},
+    {57, fid_record<DLL_FAIIntStart>()},
+    {58, fid_record<DLL_FAIIntScanStart>()},
+    {63, fid_record<DLL_FAICheck>()},
+    {64, fid_record<DLL_FAITransfer>()},
+    {65, fid_noarg<DLL_FAIStop>()},
+    {77, fid_record<DLL_EnableEvent>()},
+    {78, fid_record<DLL_CheckEvent>()},
+    {90, fid_value32<DLL_EnableSyncAO>()},
+    {91, fid_noarg<DLL_WriteSyncAO>()},
+    {101, fid_record<DLL_FAIDmaExStart>()},
+    {108, fid_record<DLL_DeviceSetProperty>()},
+    {109, fid_record<DLL_DeviceGetProperty>()},
+    {118, fid_value32<DLL_ClearFlag>()},
+    {129, fid_noarg<DLL_FAIStop>()},
+    {134, fid_dio<DLL_DioReadDIPorts>()},
+    {135, fid_dio<DLL_DioWriteDOPorts>()},
+    {136, fid_dio<DLL_DioReadDOPorts>()},
+    {144, fid_record<DLL_AIVoltageIn>()},
+    {145, fid_record<DLL_MAIVoltageIn>()},
+});
 
 }  // namespace
 }  // namespace lum::dravel
 
 extern "C" DLL_EXPORT INT32S dll_proc_entry(INT32U FID, PTR_T param1, PTR_T param2) {
-  return lum_dispatch(lum::dravel::kFids.data(), FID, param1, param2);
+  return lum::lum_dispatch(lum::dravel::kFids, FID, param1, param2);
 }

@@ -2,6 +2,7 @@
  * (77, 78, 118) through the frame, with this plug-in's rows. */
 #include "UDravel.h"
 
+using namespace lum;
 using namespace lum::dravel;
 
 extern "C" {

@@ -5,8 +5,8 @@ namespace lum::dravel {
 namespace {
 
 /* digital ports: the Dravel only (the L variant has none: 24) */
-const INT32U kDioTypes[] = {BOARD_DRAVEL};
-const LumDioRow kDio[] = {{
+constexpr INT32U kDioTypes[] = {BOARD_DRAVEL};
+constexpr LumDioRow kDio[] = {{
     .types = LUM_TYPES(kDioTypes),
     .absent = 0,
     .nports_in = 2,
@@ -16,7 +16,7 @@ const LumDioRow kDio[] = {{
     .do_form = LUM_DO_DIRECT,
     .out_regs = {REG_DIO0, REG_DIO1},
     .do_pause_us = 0,
-    .shadow_offset = (INT32S)offsetof(DEVICE_DATA, do_prestate),
+    .shadow_offset = static_cast<INT32S>(offsetof(DEVICE_DATA, do_prestate)),
     .rb_form = LUM_RB_SHADOW,
     .check_handle = 1,
     .null_di = ERR_INVALID_HANDLE,
@@ -29,13 +29,13 @@ const LumDioRow kDio[] = {{
     .fail_fmt = nullptr,
 }};
 
-const INT32U kEnableTypes[] = {EVT_AI_GENERAL, EVT_AI_TERMINATED, EVT_AI_OVERRUN, EVT_AI_LOW_HALF_READY,
+constexpr INT32U kEnableTypes[] = {EVT_AI_GENERAL, EVT_AI_TERMINATED, EVT_AI_OVERRUN, EVT_AI_LOW_HALF_READY,
                                EVT_AI_HIGH_HALF_READY, EVT_NONE};
-const INT32U kCheckTypes[] = {0, EVT_AI_GENERAL, EVT_AI_TERMINATED, EVT_AI_OVERRUN, EVT_AI_LOW_HALF_READY,
+constexpr INT32U kCheckTypes[] = {0, EVT_AI_GENERAL, EVT_AI_TERMINATED, EVT_AI_OVERRUN, EVT_AI_LOW_HALF_READY,
                               EVT_AI_HIGH_HALF_READY, EVT_NONE};
-const INT32U kClearTypes[] = {EVT_AI_OVERRUN}; /* only the overrun flag is the caller's to clear */
+constexpr INT32U kClearTypes[] = {EVT_AI_OVERRUN}; /* only the overrun flag is the caller's to clear */
 
-const LumEventPolicy kEvents = {
+constexpr LumEventPolicy kEvents = {
     .enable = {.types = LUM_TYPES(kEnableTypes), .fail_kind = LUM_EVT_FAIL_CODE, .fail = ERR_DRIVER_IO,
                .fail_nonzero = 1, .fail_fmt = nullptr},
     .check = {.types = LUM_TYPES(kCheckTypes), .fail_kind = LUM_EVT_FAIL_CODE, .fail = ERR_CHECK_EVENT_FAILED,
@@ -52,11 +52,10 @@ const LumEventPolicy kEvents = {
 }  // namespace
 }  // namespace lum::dravel
 
-using namespace lum::dravel;
+namespace lum {
 
 /* allocate, then open (node 3, memory 1); a failed information request answers its own value */
-extern const LumProfile lum_profile; /* hidden: declared in plugin.h */
-const LumProfile lum_profile = {
+constexpr LumProfile lum_profile = {
     .name = "drv_dravel",
     .open = {.alloc_first = 1, .node_fail = ERR_INVALID_HANDLE, .node_fail_name = nullptr,
              .alloc_fail = ERR_MEMORY_ALLOC, .query_info = 1, .info_fail_is_ioctl = 1, .info_fail = 0,
@@ -66,11 +65,13 @@ const LumProfile lum_profile = {
     .raw = {.null_record = ERR_INVALID_PARAM, .null_result = ERR_INVALID_PARAM, .null_writeword = ERR_INVALID_PARAM,
             .null_handle = ERR_INVALID_PARAM, .no_bound = 0, .byte_as_word = 0},
     .prop = {.null_get_is_size_query = 0, .store_size_on_short = 0, .page_limit = 0, .page_limit_msg = nullptr},
-    .pacer = {.search = LUM_PACER_STANDARD, .ctrl_reg = REG_CONTROL, .ctrl_keep = CTRL_KEEP, .preclear_reg = -1,
-              .width = 8, .timer_ctrl = REG_TIMER_CTRL, .reg_d1 = REG_COUNTER1, .reg_d2 = REG_COUNTER2,
+    .pacer = {.search = LUM_PACER_STANDARD, .ctrl_reg = dravel::REG_CONTROL, .ctrl_keep = dravel::CTRL_KEEP, .preclear_reg = -1,
+              .width = 8, .timer_ctrl = dravel::REG_TIMER_CTRL, .reg_d1 = dravel::REG_COUNTER1, .reg_d2 = dravel::REG_COUNTER2,
               .cw_d1 = 0x74, .cw_d2 = 0xB4, .control_words_first = 0, .park = LUM_PARK_ARG_MINUS1},
     .console = {.echo = 0, .sleeptime = 1.0f, .hide_cursor = 0, .ignore_sigint = 0, .cell_width = 20},
-    .dio = kDio,
-    .ndio = sizeof kDio / sizeof kDio[0],
-    .event = &kEvents,
+    .dio = dravel::kDio,
+    .ndio = sizeof dravel::kDio / sizeof dravel::kDio[0],
+    .event = &dravel::kEvents,
 };
+
+}  // namespace lum
