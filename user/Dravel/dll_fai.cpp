@@ -185,13 +185,21 @@ DLL_EXPORT INT32S DLL_FAITransfer(PTR_T phandle, PT_FAITransfer* lpFAITransfer) 
     /* one range code per sample position of the queue; none programmed: nothing to scale with */
     const INT32U ncodes = dev->num_codes;
     if (ncodes == 0) return ERR_INVALID_TRANSFER_RANGE;
-    FP32* out = static_cast<FP32*>(t.DataBuffer);
-    for (INT32U i = 0; i < t.count; ++i) {
+    struct PositionScale {
+      FP64 offset, full_scale, span; /* user_gp_aiscale's terms for max count 65535 */
+    } scale[kChannels];
+    for (INT32U k = 0; k < ncodes; ++k) {
       FP32 fs = 0;
       INT16U offset = 0;
-      INT32S rc = user_get_scale_info(dev->gain_array[(t.start + i) % ncodes], &fs, &offset);
-      if (rc == ERR_NONE) rc = user_gp_aiscale(src[i], fs, 65535, offset, &out[i]);
-      if (rc != ERR_NONE) return rc;
+      if (INT32S rc = user_get_scale_info(dev->gain_array[k], &fs, &offset)) return rc;
+      scale[k] = PositionScale{(FP64)offset, (FP64)fs, 65536.0 - (FP64)offset};
+    }
+    FP32* out = static_cast<FP32*>(t.DataBuffer);
+    INT32U pos = t.start % ncodes;
+    for (INT32U i = 0; i < t.count; ++i) {
+      const PositionScale& sc = scale[pos];
+      out[i] = (FP32)(((FP64)src[i] - sc.offset) * sc.full_scale / sc.span);
+      if (++pos == ncodes) pos = 0;
     }
   } else {
     return ERR_INVALID_PARAM;
