@@ -12,7 +12,7 @@ namespace dravel {
 namespace {
 
 enum Kind { kSingle, kScan, kDma };
-enum Buf { kGood, kNull, kOdd };
+enum Buf { kGood, kNull, kOdd, kNoGains };
 
 struct StartCase {
   const char* name;
@@ -42,6 +42,7 @@ const StartCase kStarts[] = {
     {"scan_l_refused", kScan, BOARD_DRAVEL_L, 0, 1000, 0, 0, 0, 0, 1, kGood, 512, ERR_BOARD_NOT_SUPPORTED},
     {"dma_l_ok", kDma, BOARD_DRAVEL_L, 0, 1000, 0, 0, 0, 0, 1, kGood, 512, 0},
     {"type_before_rate", kScan, BOARD_DRAVEL_L, 0, 250001, 0, 0, 0, 0, 1, kGood, 512, ERR_BOARD_NOT_SUPPORTED},
+    {"single_rate_0_starts", kSingle, BOARD_DRAVEL, 0, 0, 0, 0, 0, 0, 1, kGood, 512, 0},
     {"single_rate_250001", kSingle, BOARD_DRAVEL, 0, 250001, 0, 0, 0, 0, 1, kGood, 512, ERR_INVALID_SAMPLE_RATE},
     {"scan_rate_250001", kScan, BOARD_DRAVEL, 0, 250001, 0, 0, 0, 0, 1, kGood, 512, ERR_INVALID_SAMPLE_RATE},
     {"dma_rate_153", kDma, BOARD_DRAVEL, 0, 153, 0, 0, 0, 0, 1, kGood, 512, ERR_INVALID_SAMPLE_RATE},
@@ -58,6 +59,8 @@ const StartCase kStarts[] = {
     {"scan_17_channels", kScan, BOARD_DRAVEL, 0, 1000, 0, 0, 0, 0, 17, kGood, 512 * 17, ERR_INVALID_CHANNEL},
     {"dma_no_channels", kDma, BOARD_DRAVEL, 0, 1000, 0, 0, 0, 0, 0, kGood, 512, ERR_INVALID_CHANNEL},
     {"dma_start16", kDma, BOARD_DRAVEL, 0, 1000, 0, 0, 0, 16, 1, kGood, 512, ERR_INVALID_CHANNEL},
+    {"scan_null_gain_list", kScan, BOARD_DRAVEL, 0, 1000, 0, 0, 0, 0, 1, kNoGains, 512, ERR_NULL_POINTER},
+    {"dma_null_gain_list", kDma, BOARD_DRAVEL, 0, 1000, 0, 0, 0, 0, 1, kNoGains, 512, ERR_NULL_POINTER},
     {"null_buffer", kDma, BOARD_DRAVEL, 0, 1000, 0, 0, 0, 0, 1, kNull, 0, ERR_NULL_POINTER},
     {"odd_buffer", kSingle, BOARD_DRAVEL, 0, 1000, 0, 0, 0, 0, 1, kOdd, 512, ERR_NULL_POINTER},
     {"count_1000", kSingle, BOARD_DRAVEL, 0, 1000, 0, 0, 0, 0, 1, kGood, 1000, ERR_INVALID_TRANSFER_RANGE},
@@ -75,6 +78,7 @@ TEST_P(StartChecks, AnswerInOrder) {
   open(c.type);
   model().force_control_bits(c.busy);
   std::vector<INT16U> gains(c.nchans, 0);
+  INT16U* g = c.buffer == kNoGains ? nullptr : gains.data();
   INT16U* b = c.buffer == kNull ? nullptr
               : c.buffer == kOdd ? reinterpret_cast<INT16U*>(reinterpret_cast<char*>(buf.data()) + 1)
                                  : buf.data();
@@ -85,7 +89,7 @@ TEST_P(StartChecks, AnswerInOrder) {
     rc = call(57, &r);
     code = LUM_IOC_INT_START;
   } else if (c.kind == kScan) {
-    PT_FAIIntScanStart r{c.param, c.rate, c.nchans, c.chan, gains.data(), b, c.count, c.cyclic, 512};
+    PT_FAIIntScanStart r{c.param, c.rate, c.nchans, c.chan, g, b, c.count, c.cyclic, 512};
     rc = call(58, &r);
     code = LUM_IOC_INT_SCAN_START;
   } else {
@@ -97,7 +101,7 @@ TEST_P(StartChecks, AnswerInOrder) {
     r.StartChan = c.chan;
     r.count = c.count;
     r.SampleRate = c.rate;
-    r.GainList = gains.data();
+    r.GainList = g;
     r.buffer0 = b;
     rc = call(101, &r);
     code = LUM_IOC_DMA_START;
