@@ -23,8 +23,8 @@ constexpr uint16_t kCounter0External = 0x40;
 
 const std::vector<QueueBoardVariant>& dravel_variants() {
   static const std::vector<QueueBoardVariant> all = {
-      {"dravel", 0xC306u, kDravelConverter, 2, true, 12, 1e6, 10e6},
-      {"dravel_l", 0x1C306u, kDravelConverter, 0, false, 12, 1e6, 10e6},
+      {"dravel", 0xC306u, kDravelConverter, 2, true, false, 12, 1e6, 10e6},
+      {"dravel_l", 0x1C306u, kDravelConverter, 0, false, false, 12, 1e6, 10e6},
   };
   return all;
 }
@@ -143,7 +143,7 @@ void DravelModel::write_byte(uint32_t offset, uint8_t value) {
       break;
     case 0x10:
     case 0x11:
-      if (variant_.dio) do_[offset - 0x10] = value;
+      if (variant_.dio && !variant_.do_through_kernel) do_[offset - 0x10] = value;
       break;
     default:
       break;

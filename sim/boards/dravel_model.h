@@ -50,6 +50,7 @@ struct QueueBoardVariant {
   ConverterLayout converter;
   unsigned ao_channels;        // 0 or 2
   bool dio;                    // digital ports at 0x10 and 0x11
+  bool do_through_kernel;      // outputs written by the kernel (0x6301) rather than at 0x10/0x11
   unsigned trims;              // trims addressed through 0x12
   double counter_clock_hz;     // counter 0's internal clock
   double pacer_base_hz;        // counters 1 and 2
@@ -71,6 +72,11 @@ class DravelModel : public BoardModel {
   uint32_t half_fifo() const override { return variant_.converter.fifo / 2; }
   void time_advanced(uint64_t now_usec, uint64_t delta_usec) override;
   void use_demo_defaults() override { set_input_frequency(1000.0); }
+  unsigned do_ports() const override { return variant_.dio && variant_.do_through_kernel ? 2 : 0; }
+  uint8_t do_get(unsigned port) const override { return do_latch(port); }
+  void do_set(unsigned port, uint8_t value) override {
+    if (port < 2) do_[port] = value;
+  }
   std::string describe() const override;
 
   // ---- the converter (inputs, queue, timing)
