@@ -32,8 +32,7 @@ bool CountOk(INT32U count, INT32U nchan) {
 void StoreParameters(DEVICE_DATA* dev, INT32U rate, INT16U* buf, INT32U count, INT16U int_cnt, INT16U cyclic,
                      INT16U trig_src) {
   /* a buffer still locked from an acquisition that ended without a stop is the caller's again */
-  if (__atomic_exchange_n(&dev->buf_locked, 0u, __ATOMIC_ACQ_REL) && dev->user_buf)
-    munlock(dev->user_buf, (size_t)dev->conv_num * sizeof(INT16U));
+  UnlockOnce(dev->user_buf, dev->conv_num, &dev->buf_locked);
   dev->sample_rate = rate;
   dev->user_buf = buf;
   dev->conv_num = count;
@@ -216,9 +215,7 @@ DLL_EXPORT INT32S DLL_FAIStop(PTR_T phandle) {
   ResetCounter(dev, 1);
   ResetCounter(dev, 2);
   __atomic_store_n(&dev->fai_stopped, (INT16U)1, __ATOMIC_RELEASE);
-  /* the buffer was locked once; the stop from the event thread and the caller's own unlock it once */
-  if (__atomic_exchange_n(&dev->buf_locked, 0u, __ATOMIC_ACQ_REL) && dev->user_buf)
-    munlock(dev->user_buf, (size_t)dev->conv_num * sizeof(INT16U));
+  UnlockOnce(dev->user_buf, dev->conv_num, &dev->buf_locked);
   return ERR_NONE;
 }
 

@@ -1,19 +1,22 @@
 /*
- * Handing an acquisition to the kernel driver: the buffer is locked for as long as the kernel
- * owns it, and a request the kernel refuses gives the lock back at once.
+ * Handing a background acquisition to the kernel driver (requests 0x6105, 0x6106, 0x6107): the
+ * buffer is locked for as long as the kernel owns it, a request the kernel refuses gives the lock
+ * back at once, and the DMA request's record is filled from one small set of parameters.
+ * Shared by the plug-ins whose boards acquire by DMA.
  */
-#ifndef DRAVEL_FAI_REQUEST_H
-#define DRAVEL_FAI_REQUEST_H
+#ifndef LUM_FAI_REQUEST_H
+#define LUM_FAI_REQUEST_H
 
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 
 #include "lumdevice.h"
 
-namespace lum::dravel {
+namespace lum {
 
 /* Locks `samples` 16-bit samples at `buf`, issues `code` with `record` and returns the request's
- * own value; a non-zero value unlocks the buffer again. The lock state goes to *locked. */
+ * own value; a non-zero value unlocks the buffer again. *locked becomes 1 while the kernel owns
+ * the buffer (set atomically: a stop from another thread reads it). */
 template <class Record>
 int LockedRequest(INT32S fd, unsigned long code, Record* record, INT16U* buf, INT32U samples, INT32U* locked) {
   const size_t bytes = (size_t)samples * sizeof(INT16U);
@@ -26,6 +29,12 @@ int LockedRequest(INT32S fd, unsigned long code, Record* record, INT16U* buf, IN
     __atomic_store_n(locked, 1u, __ATOMIC_RELEASE);
   }
   return rc;
+}
+
+/* Gives the lock of an acquisition's buffer back, once: of a stop from the event thread and one
+ * from the caller, only the first unlocks. */
+inline void UnlockOnce(INT16U* buf, INT32U samples, INT32U* locked) {
+  if (__atomic_exchange_n(locked, 0u, __ATOMIC_ACQ_REL) && buf != nullptr) munlock(buf, (size_t)samples * sizeof(INT16U));
 }
 
 /* The kernel's DMA request for an acquisition into `buf`: every field the board does not use
@@ -41,7 +50,7 @@ struct DmaParams {
   INT16U divisor1, divisor2;
 };
 
-static inline lum_dma_user DmaRecord(const DmaParams& p) {
+inline lum_dma_user DmaRecord(const DmaParams& p) {
   lum_dma_user u;
   __builtin_memset(&u, 0, sizeof u);
   u.userptr = p.buf;
@@ -56,6 +65,6 @@ static inline lum_dma_user DmaRecord(const DmaParams& p) {
   return u;
 }
 
-}  // namespace lum::dravel
+}  // namespace lum
 
 #endif
