@@ -1,6 +1,7 @@
 // Queue programming (DLL_MAIConfig, DLL_AIConfig and every start): the writes the board sees,
 // differential pairs and the wrap at channel 16, and codes refused before any write.
 #include "dravel.h"
+#include "dravel_queue.h"
 
 namespace dravel {
 namespace {
@@ -90,6 +91,39 @@ TEST_F(DravelTest, NullGainArrayAndTables) {
   for (INT32U fid : {3u, 5u, 6u, 7u, 9u, 10u, 11u, 57u, 58u, 63u, 64u, 101u}) EXPECT_EQ(call_null(fid), ERR_INVALID_PARAM) << fid;
   EXPECT_EQ(plug->entry(9, 0, reinterpret_cast<PTR_T>(&r)), ERR_INVALID_HANDLE);
   EXPECT_EQ(all_writes(), 0u);
+}
+
+}  // namespace
+}  // namespace dravel
+
+// The walk alone, with masks that property 9 can leave: half pairs above channel 7.
+namespace dravel {
+namespace {
+
+using lum::dravel::PlanQueue;
+
+TEST(QueuePlan, HalfPairsStayWithinTheQueue) {
+  const INT16U codes[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  struct {
+    INT32U mask;
+    INT16U start, num;
+    INT16U stop, num_chan;
+  } cases[] = {
+      {0x0000, 0, 16, 15, 16},
+      {0xAA00, 8, 4, 14, 7},   // odd bits only: every odd channel skipped
+      {0x5500, 8, 4, 11, 4},   // even bits only: differential entries, the odd channels kept
+      {0xFFFF, 15, 8, 13, 15}, // all pairs from the last channel: lowered to 14, wraps to 12/13
+  };
+  for (const auto& c : cases) {
+    const auto p = PlanQueue(c.mask, c.start, c.num, codes);
+    EXPECT_EQ(p.count, c.num) << std::hex << c.mask;
+    EXPECT_EQ(p.stop, c.stop) << std::hex << c.mask;
+    EXPECT_EQ(p.num_chan, c.num_chan) << std::hex << c.mask;
+    for (INT16U k = 0; k < p.count; ++k) {
+      EXPECT_LT(p.entries[k].channel, 16u);
+      EXPECT_EQ(p.entries[k].range & 0x1F, codes[k]);
+    }
+  }
 }
 
 }  // namespace

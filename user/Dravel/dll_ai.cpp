@@ -6,19 +6,13 @@
 #include <cmath>
 
 #include "UDravel.h"
+#include "dravel_queue.h"
 
 namespace lum::dravel {
 
 bool GainValid(INT16U code) { return code <= kMaxRangeCode && max_volt_Dravel[code] != 0.0f; }
 
-static bool Paired(INT32U sd_mask, INT16U ch) { return (sd_mask >> ch) & 1u; }
-
-INT16U IndependentInputs(INT32U sd_mask) {
-  INT16U n = 0;
-  for (INT16U ch = 0; ch < kChannels; ++ch, ++n)
-    if (Paired(sd_mask, ch)) ++ch; /* a pair is one input */
-  return n;
-}
+INT16U IndependentInputs(INT32U sd_mask) { return QueueInputs(sd_mask); }
 
 INT32S user_ai_range_set(DEVICE_DATA* dev, INT16U start_chan, INT16U num_chan, const INT16U* gain_list) {
   if (num_chan == 0) return ERR_INVALID_CHANNEL;
@@ -26,35 +20,24 @@ INT32S user_ai_range_set(DEVICE_DATA* dev, INT16U start_chan, INT16U num_chan, c
     if (!GainValid(gain_list[k])) return ERR_INVALID_GAIN;
   if (start_chan >= kChannels || num_chan > IndependentInputs(dev->sd_mask)) return ERR_INVALID_CHANNEL;
 
+  const QueuePlan plan = PlanQueue(dev->sd_mask, start_chan, num_chan, gain_list);
   const INT32S fd = Fd(dev);
-  const INT32U mask = dev->sd_mask;
-  if ((start_chan & 1u) && Paired(mask, start_chan)) --start_chan; /* the pair's even channel */
-
-  /* the odd channel of a pair lengthens the walk and takes no code */
-  INT16U walk = num_chan, k = 0, ch = start_chan;
-  for (INT16U i = 0; i < walk && k < num_chan; ++i) {
-    ch = (INT16U)((start_chan + i) % kChannels);
-    if ((ch & 1u) && Paired(mask, ch)) {
-      ++walk;
-      continue;
-    }
-    const INT16U code = gain_list[k];
-    dev->gain_array[k] = code;
-    uOutp(fd, REG_QUEUE_START, (INT8U)ch);
-    uOutp(fd, REG_QUEUE_STOP, (INT8U)ch);
-    uOutp(fd, REG_RANGE, (INT8U)(code | (Paired(mask, ch) ? 0x20u : 0u)));
-    ++k;
+  for (INT16U k = 0; k < plan.count; ++k) {
+    const QueueEntry& e = plan.entries[k];
+    dev->gain_array[k] = gain_list[k];
+    uOutp(fd, REG_QUEUE_START, e.channel);
+    uOutp(fd, REG_QUEUE_STOP, e.channel);
+    uOutp(fd, REG_RANGE, e.range);
   }
-  const INT16U stop = Paired(mask, ch) ? (INT16U)((ch + 1) % kChannels) : ch;
-  uOutp(fd, REG_QUEUE_START, (INT8U)start_chan);
-  uOutp(fd, REG_QUEUE_STOP, (INT8U)stop);
+  uOutp(fd, REG_QUEUE_START, (INT8U)plan.start);
+  uOutp(fd, REG_QUEUE_STOP, (INT8U)plan.stop);
   uOutp(fd, REG_QUEUE_END0, 0);
   uOutp(fd, REG_QUEUE_END1, 0);
 
-  dev->start_chan = start_chan;
-  dev->stop_chan = stop;
-  dev->num_chan = walk;
-  dev->num_codes = num_chan;
+  dev->start_chan = plan.start;
+  dev->stop_chan = plan.stop;
+  dev->num_chan = plan.num_chan;
+  dev->num_codes = plan.count;
   return ERR_NONE;
 }
 
