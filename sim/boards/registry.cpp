@@ -2,6 +2,7 @@
 #include "board_model.h"
 #include "dravel_model.h"
 #include "jexil_model.h"
+#include "kalvor_model.h"
 #include "taviro_model.h"
 
 namespace lumsim {
@@ -46,6 +47,8 @@ const std::vector<ModelInfo>& models() {
        &make_dravel_variant<0>},
       {"dravel_l", 0x1C306u, 32, "Dravel L: 16 inputs (16 bit) with channel queue, DMA, 8254",
        &make_dravel_variant<1>},
+      {"kalvor", 0xC342u, 32, "Kalvor: 16 inputs (16 bit) with channel queue, DMA, 2 outputs, DIO, 8254, trims",
+       &make_kalvor_model},
   };
   return all;
 }
