@@ -32,7 +32,7 @@ namespace lumsim {
 
 struct KalvorFrontEnd {
   double vref = 5.0;
-  std::array<int, 13> centre{40, 40, 40, 40, 30, 30, 30, 30, 30, 30, 30, 30, 0};
+  std::array<int, 13> centre{6, 6, 4, 6, 5, 5, 5, 5, 5, 5, 5, 5, 0};
   double k_pga = 2e-5, k_ob = 0.25, k_ou = 0.25, k_g = 2e-5;
   double warp_offset = 12;
   double k_ag = 1e-5, k_ao = 5.0 / 32768.0;

@@ -8,7 +8,8 @@
 // Options: volt=<channel>:<volts> (an input voltage), vclock (the simulator's virtual clock:
 // sleeps return at once), and for the Jexil board fe:<name>=<value> (an error or slope of its
 // calibration front end, jexil_model.h) and trimbusy=<reads> (busy reads after each trim
-// command; "stuck" for ever).
+// command; "stuck" for ever), and for the Kalvor board kal:centre<n>=<trim> (where trim n
+// takes out its error, kalvor_model.h), kal:warp=<counts> and trimbusy=<reads> as above.
 //
 // The board config is a LUMDAQ_SIM entry body ("taviro", "taviro,type=0x1C301", ...).
 // Report dir: `reglog` holds the register log of the run, written at exit.
@@ -33,6 +34,7 @@
 #include "lumsim.h"
 #if __has_include("taviro_model.h")
 #include "jexil_model.h"
+#include "kalvor_model.h"
 #include "taviro_model.h"
 #define CALIB_HAVE_TAVIRO_MODEL 1
 #endif
@@ -49,6 +51,10 @@ PTR_T g_handle = 0;    // the open device (reachable until exit)
 
 bool set_voltage(unsigned channel, double volts) {
 #ifdef CALIB_HAVE_TAVIRO_MODEL
+  if (g_board.rfind("kalvor", 0) == 0) {
+    static_cast<lumsim::KalvorModel*>(lumsim::board(kNode))->adc().set_voltage(channel, volts);
+    return true;
+  }
   // every board of these tests is a Taviro family model but the plain register file
   lumsim::BoardModel* b = lumsim::board(kNode);
   if (b && g_board.rfind("plain", 0) != 0) {
@@ -100,6 +106,26 @@ bool apply_option(const char* arg) {
   if (std::strncmp(arg, "fe:", 3) == 0) {
     const char* eq = std::strchr(arg, '=');
     return eq && set_front_end(std::string(arg + 3, eq), std::atof(eq + 1));
+  }
+  // kal:centre<n>=<value> or kal:warp=<counts>: the Kalvor's calibration front end
+  if (std::strncmp(arg, "kal:", 4) == 0 && g_board.rfind("kalvor", 0) == 0) {
+    lumsim::KalvorFrontEnd& fe = static_cast<lumsim::KalvorModel*>(lumsim::board(kNode))->front_end();
+    unsigned n = 0;
+    double v = 0;
+    if (std::sscanf(arg + 4, "centre%u=%lf", &n, &v) == 2 && n < fe.centre.size()) {
+      fe.centre[n] = int(v);
+      return true;
+    }
+    if (std::sscanf(arg + 4, "warp=%lf", &v) == 1) {
+      fe.warp_offset = v;
+      return true;
+    }
+    return false;
+  }
+  if (std::strncmp(arg, "trimbusy=", 9) == 0 && g_board.rfind("kalvor", 0) == 0) {
+    static_cast<lumsim::KalvorModel*>(lumsim::board(kNode))
+        ->set_trim_busy_reads(std::strcmp(arg + 9, "stuck") == 0 ? UINT_MAX : unsigned(std::atoi(arg + 9)));
+    return true;
   }
   if (std::strncmp(arg, "trimbusy=", 9) == 0) {
     lumsim::JexilModel* j = jexil();
