@@ -261,6 +261,18 @@ VOID lum_menu_draw(const LumMenu* menu) {
   lum_prompt_at(menu->row, menu->col);
 }
 
+VOID lum_menu_loop(const LumMenu* menu, const LumProcedure* procedures, INT16U nprocedures, INT32S exit_key,
+                   PTR_T handle) {
+  for (;;) {
+    lum_menu_draw(menu);
+    const INT32S key = lum_wait_key();
+    if (key == exit_key) lum_console_exit();
+    if (key < '1' || key >= '1' + nprocedures) continue;
+    (void)procedures[key - '1'](handle);
+    clrscr();
+  }
+}
+
 /* ---------------------------------------------------------------- keys */
 LumStepKey lum_step_key(INT32S key) {
   switch (key) {

@@ -122,6 +122,12 @@ struct LumMenu {
   INT16U nitems{};
 };
 VOID lum_menu_draw(const LumMenu* menu);
+/* A main menu's loop: `menu` drawn every key-wait period; key "1" + i runs procedures[i] with
+ * the handle and clears the screen when it returns, `exit_key` is the Exit item
+ * (lum_console_exit), any other key is ignored. Never returns. */
+using LumProcedure = INT32S (*)(PTR_T handle);
+__attribute__((noreturn)) VOID lum_menu_loop(const LumMenu* menu, const LumProcedure* procedures, INT16U nprocedures,
+                                             INT32S exit_key, PTR_T handle);
 
 /* ---------------------------------------------------------------- keys */
 typedef enum LumStepKey { LUM_STEP_NONE = 0, LUM_STEP_BACK, LUM_STEP_NEXT } LumStepKey;

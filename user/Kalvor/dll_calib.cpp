@@ -334,25 +334,13 @@ INT32S DA_DeviceCalibrate(PTR_T phandle) {
 
 }  // namespace
 
+/* the menu: 1 the A/D procedure, 2 the D/A procedure, 3 Exit; no device-type check */
 DLL_EXPORT INT32S DLL_DeviceCalibrate(PTR_T phandle) {
-  static constexpr LumMenu menu = {.title = kal_title_menu, .row = 4, .col = 30, .items = kal_menu_items, .nitems = 4};
+  static constexpr LumMenu kMenu = {.title = kal_title_menu, .row = 4, .col = 30, .items = kal_menu_items, .nitems = 4};
+  static constexpr LumProcedure kProcedures[] = {AD_DeviceCalibrate, DA_DeviceCalibrate};
   if (phandle == 0) return ERR_INVALID_HANDLE;
-  const INT32S rc = lum_console_begin(&lum_profile.console);
-  if (rc) return rc;
-  for (;;) {
-    lum_menu_draw(&menu);
-    const INT32S key = lum_wait_key();
-    if (key == '1') {
-      AD_DeviceCalibrate(phandle);
-    } else if (key == '2') {
-      DA_DeviceCalibrate(phandle);
-    } else if (key == '3') {
-      lum_console_exit();
-    } else {
-      continue;
-    }
-    clrscr();
-  }
+  if (INT32S rc = lum_console_begin(&lum_profile.console); rc != ERR_NONE) return rc;
+  lum_menu_loop(&kMenu, kProcedures, 2, '3', phandle);
 }
 
 }  // namespace lum::taviro
