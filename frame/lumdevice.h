@@ -139,6 +139,8 @@ extern "C" {
 #define BOARD_MIRSK 0xD5010110u
 #define BOARD_NEVREL 0xD5060100u
 #define BOARD_OSTRAV 0xD508u
+/* Gorvath waveform output board */
+#define BOARD_GORVATH 0xC321u
 
 /* path of the kernel driver's control node (USB board look-up) */
 #define LUM_CONTROL_NODE "/dev/lumdaq254"
