@@ -1,5 +1,6 @@
 // Every board model the simulated kernel driver can put behind a node.
 #include "board_model.h"
+#include "gorvath_model.h"
 #include "jexil_model.h"
 #include "taviro_model.h"
 
@@ -34,6 +35,8 @@ const std::vector<ModelInfo>& models() {
        &make_taviro_variant<7>},
       {"jexil", 0xA100C341u, 32, "Jexil: 16 inputs (16 bit), one 16-bit output, DIO, 8254, trims",
        &make_jexil_model},
+      {"gorvath", 0xC321u, 64, "Gorvath: 4 outputs (12 bit), waveform stream, DIO, 8254, calibration circuit",
+       &make_gorvath_model},
   };
   return all;
 }
