@@ -132,10 +132,10 @@ extern "C" DLL_EXPORT INT32S DLL_FAOLoad(PTR_T phandle, PT_FAOLoad* lpFAOLoad) {
   const GorvathVariant* v = nullptr;
   INT32S rc = KnownBoard(dev, &v);
   if (rc != ERR_NONE) return rc;
+  if (dev->user_buf == nullptr) return ERR_INVALID_TRANSFER_RANGE; /* no stream: never started, or stopped */
   const INT32U half = dev->conv_num / 2;
   if (lpFAOLoad->start != 0 && lpFAOLoad->start != half) return ERR_INVALID_PARAM;
   if (lpFAOLoad->count == 0 || lpFAOLoad->count != half) return ERR_INVALID_TRANSFER_RANGE;
-  /* no stream (never started, or stopped): count 0 == half was refused above */
   TagSamples(lpFAOLoad->DataBuffer, dev->user_buf + lpFAOLoad->start, lpFAOLoad->count, dev->enabled_chan,
              lpFAOLoad->start);
   INT32U flag = lpFAOLoad->start == 0 ? kEvtLowConsumed : kEvtHighConsumed; /* the kernel reads 16 bits */
