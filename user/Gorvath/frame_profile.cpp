@@ -2,12 +2,11 @@
 #include "UGorvath.h"
 
 namespace lum::gorvath {
-namespace {
 
 constexpr INT32U kBoards[] = {BOARD_GORVATH};
 
 /* both ports in one word register; outputs also go to the kernel, which reads them back */
-const LumDioRow kDio[] = {{
+constexpr LumDioRow kDio[] = {{
     /*types*/ LUM_TYPES(kBoards), /*absent*/ 0, /*nports_in*/ 2, /*nports_out*/ 2,
     /*di_form*/ LUM_DI_WORD_REG, /*in_regs*/ {kRegDio, 0},
     /*do_form*/ LUM_DO_WORD_RMW_KERNEL, /*out_regs*/ {kRegDio, 0}, /*do_pause_us*/ 0,
@@ -20,7 +19,7 @@ const LumDioRow kDio[] = {{
  * underrun and half flags */
 constexpr INT32U kCheckTypes[] = {0, 0x2004u, 0x2005u, 0x2006u, 0x2007u};
 constexpr INT32U kClearTypes[] = {0x2005u, 0x2006u, 0x2007u};
-const LumEventPolicy kEvents = {
+constexpr LumEventPolicy kEvents = {
     /*enable*/ {LUM_TYPES_ANY, LUM_EVT_FAIL_ERRNO, ERR_DRIVER_IO, 0, nullptr},
     /*check*/ {LUM_TYPES(kCheckTypes), LUM_EVT_FAIL_IOCTL_RET, 0, 0, nullptr},
     /*clear*/ {LUM_TYPES(kClearTypes), LUM_EVT_FAIL_ERRNO, ERR_DRIVER_IO, 0, nullptr},
@@ -28,12 +27,11 @@ const LumEventPolicy kEvents = {
     /*zero_type_on_fail*/ 0, /*clear_by_value*/ 0,
 };
 
-}  // namespace
 }  // namespace lum::gorvath
 
-using namespace lum::gorvath;
+namespace lum {
 
-const LumProfile lum_profile = {
+constexpr LumProfile lum_profile = {
     /*name*/ "drv_gorvath",
     /*open: node, then record; 3 / 1 / 101*/
     {0, ERR_INVALID_HANDLE, nullptr, ERR_MEMORY_ALLOC, 1, 0, ERR_DRIVER_IO, nullptr},
@@ -41,8 +39,10 @@ const LumProfile lum_profile = {
     /*raw ports as the Taviro design*/ {ERR_INVALID_PARAM, ERR_NULL_POINTER, ERR_NULL_POINTER, ERR_INVALID_HANDLE, 0, 0},
     /*prop: a get without a buffer is 59*/ {0, 0, 0, nullptr},
     /*pacer: counters 1 and 2 at 0x32/0x34, control 0x36, mode 3, each byte as a word write*/
-    {LUM_PACER_NO_EXACT_NO_CAPS, -1, 0, -1, 16, kRegTimerCtrl, 0x32, 0x34, 0x76, 0xB6, 0, LUM_PARK_ARG_255},
+    {LUM_PACER_NO_EXACT_NO_CAPS, -1, 0, -1, 16, gorvath::kRegTimerCtrl, 0x32, 0x34, 0x76, 0xB6, 0, LUM_PARK_ARG_255},
     /*console*/ {0, 1.0f, 0, 0, 20},
-    /*dio*/ kDio, 1,
-    /*event*/ &kEvents,
+    /*dio*/ gorvath::kDio, 1,
+    /*event*/ &gorvath::kEvents,
 };
+
+}  // namespace lum
