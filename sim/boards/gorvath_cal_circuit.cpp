@@ -27,6 +27,7 @@ bool GorvathCalCircuit::claims(uint32_t offset) const {
 }
 
 void GorvathCalCircuit::settle_start() {
+  if (++cycles_ > ready_cycles) never_ready = true;
   polls_left_busy_ = busy_polls;
   polls_left_settle_ = settle_polls;
 }

@@ -61,6 +61,7 @@ class GorvathCalCircuit {
   Point& point(unsigned channel, unsigned range) { return points_[(channel & 3) * 4 + (range & 3)]; }
   unsigned busy_polls = 1, settle_polls = 1;
   bool never_ready = false;
+  unsigned ready_cycles = ~0u;  // settling cycles that end ready; every later one never does
   int noise = 0;  // each conversion adds a deterministic -noise..+noise
 
   // ---- test view
@@ -88,6 +89,7 @@ class GorvathCalCircuit {
   uint16_t cmd_ = 0, lines_ = 0x04;            // chip select high at power-up
   uint16_t shift_ = 0;                         // bits still to shift out, most significant at bit 9
   unsigned polls_left_busy_ = 0, polls_left_settle_ = 0;
+  unsigned cycles_ = 0;
   uint64_t conversions_ = 0, polls_ = 0;
 };
 

@@ -3,10 +3,12 @@
 // utility (FID 146) on its own terminal. If the utility returns, it prints "RET=<n>", raises SIGWINCH
 // before and after unloading the plug-in (neither may reach its handler), prints "ALIVE" and exits 64.
 //
-//   calib_child <plugin.so> <board config> <report dir> [volt=<channel>:<volts>]...
+//   calib_child <plugin.so> <board config> <report dir> [volt=<channel>:<volts>]... [clock=virtual]
+//               [nolog] [cal=unstable|never_ready|ready_cycles=<n>|drift=<ch>:<range>|busy=<polls>]
 //
 // The board config is a LUMDAQ_SIM entry body ("taviro", "taviro,type=0x1C301", ...).
-// Report dir: `reglog` holds the register log of the run, written at exit.
+// Report dir: `reglog` holds the register log of the run, written at exit; on a Gorvath board
+// `trims` lists the trim results written ("channel range kind trim") and the status polls.
 // Control: lines appended to <report dir>/control are carried out at the utility's next key
 // wait (on the utility's own thread, between two of its board accesses):
 //   volt <channel> <volts>   the simulated input voltage of a channel
@@ -26,6 +28,10 @@
 
 #include "lumdevice.h"
 #include "lumsim.h"
+#if __has_include("gorvath_model.h")
+#include "gorvath_model.h"
+#define CALIB_HAVE_GORVATH_MODEL 1
+#endif
 #if __has_include("taviro_model.h")
 #include "taviro_model.h"
 #define CALIB_HAVE_TAVIRO_MODEL 1
@@ -61,7 +67,48 @@ void write_reglog(const std::string& name) {
   std::rename((g_dir + "/" + name + ".tmp").c_str(), (g_dir + "/" + name).c_str());
 }
 
-void dump_at_exit() { write_reglog("reglog"); }
+// Gorvath boards: the calibration circuit's set-up (cal=...) and, at exit, the trims written.
+#ifdef CALIB_HAVE_GORVATH_MODEL
+lumsim::GorvathModel* gorvath() { return dynamic_cast<lumsim::GorvathModel*>(lumsim::board(kNode)); }
+
+bool set_up_circuit(const std::string& knob) {
+  lumsim::GorvathModel* g = gorvath();
+  if (!g) return false;
+  unsigned ch = 0, r = 0, n = 0;
+  if (knob == "unstable") {
+    g->cal().point(1, 2).ref_offset += 2;  // one reference two counts off the others
+  } else if (knob == "never_ready") {
+    g->cal().never_ready = true;
+  } else if (std::sscanf(knob.c_str(), "drift=%u:%u", &ch, &r) == 2) {
+    g->cal().point(ch, r).drift = 1;  // repetitions of this channel and range never agree
+  } else if (std::sscanf(knob.c_str(), "ready_cycles=%u", &n) == 1) {
+    g->cal().ready_cycles = n;  // then the circuit stops answering
+  } else if (std::sscanf(knob.c_str(), "busy=%u", &n) == 1) {
+    g->cal().busy_polls = n;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void write_trims() {
+  lumsim::GorvathModel* g = gorvath();
+  if (!g) return;
+  std::ofstream out(g_dir + "/trims.tmp");
+  for (const auto& t : g->cal().trim_log()) out << t.channel << ' ' << t.range << ' ' << t.kind << ' ' << t.trim << '\n';
+  out << "polls " << g->cal().status_polls() << '\n';
+  out.close();
+  std::rename((g_dir + "/trims.tmp").c_str(), (g_dir + "/trims").c_str());
+}
+#else
+bool set_up_circuit(const std::string&) { return false; }
+void write_trims() {}
+#endif
+
+void dump_at_exit() {
+  write_trims();
+  write_reglog("reglog");
+}
 
 void carry_out(const std::string& line) {
   std::istringstream in(line);
@@ -137,6 +184,22 @@ int main(int argc, char** argv) {
   for (int i = 4; i < argc; i++) {
     unsigned ch = 0;
     double v = 0;
+    const std::string arg = argv[i];
+    if (arg == "clock=virtual") {  // sleeps cost nothing (long automatic calibrations)
+      lumsim::use_virtual_clock(true);
+      continue;
+    }
+    if (arg == "nolog") {  // no request or register log: millions of accesses
+      lumsim::set_logging(false);
+      continue;
+    }
+    if (arg.rfind("cal=", 0) == 0) {
+      if (!set_up_circuit(arg.substr(4))) {
+        std::fprintf(stderr, "calib_child: cannot set up %s on this board\n", arg.c_str());
+        return 2;
+      }
+      continue;
+    }
     if (std::sscanf(argv[i], "volt=%u:%lf", &ch, &v) == 2 && !set_voltage(ch, v)) {
       std::fprintf(stderr, "calib_child: cannot set a voltage on this board\n");
       return 2;

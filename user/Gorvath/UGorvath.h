@@ -100,8 +100,10 @@ inline INT32S Fd(const DEVICE_DATA* dev) { return INT32S(dev->fd); }
 
 /* register reads whose failure the caller must see (read-modify-write paths): false when the
  * kernel refused the read */
-bool ReadWord(const DEVICE_DATA* dev, INT16U reg, INT16U* value);
-bool ReadByte(const DEVICE_DATA* dev, INT16U reg, INT8U* value);
+bool ReadWord(INT32S fd, INT16U reg, INT16U* value);
+bool ReadByte(INT32S fd, INT16U reg, INT8U* value);
+inline bool ReadWord(const DEVICE_DATA* dev, INT16U reg, INT16U* value) { return ReadWord(Fd(dev), reg, value); }
+inline bool ReadByte(const DEVICE_DATA* dev, INT16U reg, INT8U* value) { return ReadByte(Fd(dev), reg, value); }
 
 /* ---------------------------------------------------------------- analog output (dll_ao.cpp) */
 INT32S AORangeSet(PTR_T phandle, INT16U output_type, INT16U channel, INT16U ref_src, FP32 max_value, FP32 min_value);

@@ -7,7 +7,7 @@ namespace lum::gorvath {
 
 namespace {
 /* one port read request; false when the kernel refuses it */
-bool ReadPort(const DEVICE_DATA* dev, INT16U reg, INT32U width, INT32U* value) {
+bool ReadPort(INT32S fd, INT16U reg, INT32U width, INT32U* value) {
   INT8U scratch[4] = {0, 0, 0, 0};
   PT_PortOperation op;
   std::memset(&op, 0, sizeof op);
@@ -15,22 +15,22 @@ bool ReadPort(const DEVICE_DATA* dev, INT16U reg, INT32U width, INT32U* value) {
   op.PortNumber = reg;
   op.DataBuffer = scratch;
   op.DataLength = width;
-  if (ioctl(Fd(dev), LUM_IOC_PORT_READ, &op) < 0) return false;
+  if (ioctl(fd, LUM_IOC_PORT_READ, &op) < 0) return false;
   *value = INT32U(scratch[0]) | INT32U(scratch[1]) << 8;
   return true;
 }
 }  // namespace
 
-bool ReadWord(const DEVICE_DATA* dev, INT16U reg, INT16U* value) {
+bool ReadWord(INT32S fd, INT16U reg, INT16U* value) {
   INT32U v = 0;
-  if (!ReadPort(dev, reg, 2, &v)) return false;
+  if (!ReadPort(fd, reg, 2, &v)) return false;
   *value = INT16U(v);
   return true;
 }
 
-bool ReadByte(const DEVICE_DATA* dev, INT16U reg, INT8U* value) {
+bool ReadByte(INT32S fd, INT16U reg, INT8U* value) {
   INT32U v = 0;
-  if (!ReadPort(dev, reg, 1, &v)) return false;
+  if (!ReadPort(fd, reg, 1, &v)) return false;
   *value = INT8U(v);
   return true;
 }

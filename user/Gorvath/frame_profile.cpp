@@ -40,7 +40,8 @@ constexpr LumProfile lum_profile = {
     /*prop: a get without a buffer is 59*/ {0, 0, 0, nullptr},
     /*pacer: counters 1 and 2 at 0x32/0x34, control 0x36, mode 3, each byte as a word write*/
     {LUM_PACER_NO_EXACT_NO_CAPS, -1, 0, -1, 16, gorvath::kRegTimerCtrl, 0x32, 0x34, 0x76, 0xB6, 0, LUM_PARK_ARG_255},
-    /*console*/ {0, 1.0f, 0, 0, 20},
+    /*console: echo off, 1 s key wait, cursor shown, Ctrl+C restores the terminal and ends the process*/
+    {0, 1.0f, 0, 0, 20, 1},
     /*dio*/ gorvath::kDio, 1,
     /*event*/ &gorvath::kEvents,
 };
