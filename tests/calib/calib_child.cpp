@@ -8,7 +8,8 @@
 //
 // The board config is a LUMDAQ_SIM entry body ("taviro", "taviro,type=0x1C301", ...).
 // Report dir: `reglog` holds the register log of the run, written at exit; on a Gorvath board
-// `trims` lists the trim results written ("channel range kind trim") and the status polls.
+// `trims` lists the trim results written ("channel range kind trim"), the status polls and the
+// calibration lines as left.
 // Control: lines appended to <report dir>/control are carried out at the utility's next key
 // wait (on the utility's own thread, between two of its board accesses):
 //   volt <channel> <volts>   the simulated input voltage of a channel
@@ -97,6 +98,7 @@ void write_trims() {
   std::ofstream out(g_dir + "/trims.tmp");
   for (const auto& t : g->cal().trim_log()) out << t.channel << ' ' << t.range << ' ' << t.kind << ' ' << t.trim << '\n';
   out << "polls " << g->cal().status_polls() << '\n';
+  out << "lines " << g->cal().lines() << '\n';
   out.close();
   std::rename((g_dir + "/trims.tmp").c_str(), (g_dir + "/trims").c_str());
 }

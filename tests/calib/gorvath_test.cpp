@@ -49,7 +49,7 @@ struct TrimWrite {
   unsigned ch, range, kind, trim;
 };
 // the trim results the board saw, and its status polls (written by the child at exit)
-std::vector<TrimWrite> Trims(const TmuxSession& t, unsigned long long* polls = nullptr) {
+std::vector<TrimWrite> Trims(const TmuxSession& t, unsigned long long* polls = nullptr, unsigned* lines = nullptr) {
   std::istringstream in(t.file("trims"));
   std::vector<TrimWrite> out;
   std::string word;
@@ -58,6 +58,12 @@ std::vector<TrimWrite> Trims(const TmuxSession& t, unsigned long long* polls = n
       unsigned long long p = 0;
       in >> p;
       if (polls) *polls = p;
+      continue;
+    }
+    if (word == "lines") {
+      unsigned l = 0;
+      in >> l;
+      if (lines) *lines = l;
       continue;
     }
     TrimWrite w{unsigned(std::stoul(word)), 0, 0, 0};
@@ -196,8 +202,10 @@ TEST_P(GorvathCalibBound, ACircuitThatStopsAnsweringEndsTheProcedure) {
       << s.dump();
   EXPECT_TRUE(ExitsClean(t, "2"));
   unsigned long long polls = 0;
-  std::vector<TrimWrite> w = Trims(t, &polls);
+  unsigned lines = 0xFFFF;
+  std::vector<TrimWrite> w = Trims(t, &polls, &lines);
   EXPECT_TRUE(w.empty());
+  EXPECT_EQ(lines & 0x08u, 0u) << "the system-offset line is switched off again";
   EXPECT_GT(polls, 100000u);
   EXPECT_LT(polls, 400000u) << "each wait gives up after 100,000 polls";
 }

@@ -132,6 +132,16 @@ TEST_P(ControlWord, OneReadModifyWriteThenTheMaskedCode) {
 INSTANTIATE_TEST_SUITE_P(Table, ControlWord, ::testing::ValuesIn(kCtl),
                          [](const auto& i) { return std::string(i.param.name); });
 
+TEST_F(Gorvath, RefusedConfigurationKeepsTheChannelsKind) {
+  open();
+  ASSERT_EQ(set_range(1, 1, 0, 20, 4), 0);  // a 4-20 mA channel
+  PT_AOConfig bad{1, 0, 12.0f, 0.0f};
+  EXPECT_EQ(call(14, &bad), 32);
+  PT_AOCurrentOut cur{1, 12.0f};
+  ASSERT_EQ(call(92, &cur), 0);
+  EXPECT_EQ(model().code(1), 2048) << "still scaled as milliamperes";
+}
+
 TEST_F(Gorvath, RefusedControlReadIsNotWrittenBack) {
   open();
   lumsim::Fault f;
