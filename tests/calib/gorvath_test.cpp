@@ -134,17 +134,20 @@ TEST(GorvathCalib, ConvergingRunPassesEveryChannelAndRange) {
   EXPECT_EQ(s.row(30), "The D/A calibration has been finished!");
   EXPECT_EQ(s.cursor_row, 32);
   EXPECT_EQ(s.cursor_col, 30);
-  // Back on the finished screen: the introduction again; Next there runs again, Next at the end
-  // returns to the menu
+  // Back on the finished screen: the introduction again, and Next there runs once more; Exit
+  // from the finished screen
   ASSERT_TRUE(Step(t, "1", "1.Before you start"));
-  ASSERT_TRUE(Step(t, "1", "1) Auto Calibration"));
-  EXPECT_TRUE(ExitsClean(t, "2"));
+  t.keys("2");
+  ASSERT_TRUE(t.wait([](const Screen& x) { return !x.contains("The D/A calibration has been finished!"); },
+                     kKeyDeadline));
+  ASSERT_TRUE(t.wait_text("The D/A calibration has been finished!", kRunDeadline));
+  EXPECT_TRUE(ExitsClean(t, "3"));
 
   // five repetitions of both searches per channel and range, the fifth one's trims kept
   std::vector<TrimWrite> w = Trims(t);
-  ASSERT_EQ(w.size(), 16u * 10u);
-  for (unsigned p = 0; p < 16; ++p) {
-    const unsigned ch = p / 4, r = p % 4;
+  ASSERT_EQ(w.size(), 2u * 16u * 10u);
+  for (unsigned p = 0; p < 32; ++p) {
+    const unsigned ch = (p % 16) / 4, r = p % 4;
     for (unsigned k = 0; k < 10; ++k) {
       const TrimWrite& x = w[p * 10 + k];
       EXPECT_EQ(x.ch, ch);
@@ -165,7 +168,9 @@ TEST(GorvathCalib, SearchesThatNeverAgreeFailOneRangeAndTheRunGoesOn) {
   EXPECT_NE(s.row(row).find("Stat[Fail!]"), std::string::npos) << s.dump();
   EXPECT_EQ(s.row(row + 1), ResultLine(2, 2, "Pass!")) << "the next range is calibrated as usual";
   EXPECT_EQ(s.row(12 + 4 * 3 + 4), ResultLine(3, 3, "Pass!"));
-  EXPECT_TRUE(ExitsClean(t, "3"));
+  ASSERT_TRUE(Step(t, "2", "1) Auto Calibration"));  // Next on the finished screen: the menu
+  EXPECT_FALSE(t.screen().contains("DA[0]"));
+  EXPECT_TRUE(ExitsClean(t, "2"));
   unsigned failing = 0;
   for (const TrimWrite& x : Trims(t)) failing += x.ch == 2 && x.range == 1;
   EXPECT_EQ(failing, 2u * 102u) << "101 disagreements after the first repetition";

@@ -280,6 +280,40 @@ TEST_F(Gorvath, DigitalPortsShareOneWordRegister) {
   EXPECT_EQ(call(135, &s), 59);
 }
 
+// ------------------------------------------------------------------ open and raw ports
+
+TEST_F(Gorvath, RawPortsStayInsideTheRegisterWindow) {
+  open();
+  INT16U w = 0;
+  PT_ReadPortWord rd{62, &w};
+  EXPECT_EQ(call(29, &rd), 0);
+  rd.port = 63;
+  EXPECT_EQ(call(29, &rd), 64);
+  PT_WritePortWord wr{0x12, 0x0005};
+  EXPECT_EQ(call(27, &wr), 0);
+  EXPECT_EQ(model().control(), 0x0005);
+  rd.WordData = nullptr;
+  EXPECT_EQ(call(29, &rd), 59);
+  EXPECT_EQ(call_null(29), 10);
+}
+
+TEST_F(Gorvath, OpenFailuresReleaseWhatTheyTook) {
+  std::string error;
+  ASSERT_TRUE(lumsim::configure("/dev/lumdaq1=gorvath", &error)) << error;
+  const lumtest::Plugin& p = lumtest::plugin("drv_gorvath");
+  PTR_T h = 0;
+  EXPECT_EQ(p.entry(0, reinterpret_cast<PTR_T>(&h), reinterpret_cast<PTR_T>("/dev/lumdaq9")), 3);
+  lumsim::fail_allocations(1);
+  EXPECT_EQ(p.entry(0, reinterpret_cast<PTR_T>(&h), reinterpret_cast<PTR_T>("/dev/lumdaq1")), 1);
+  EXPECT_EQ(lumsim::open_descriptors("/dev/lumdaq1"), 0) << "the node is closed again";
+  lumsim::Fault f;
+  f.code = LUM_IOC_DEVINFO;
+  lumsim::inject(f);
+  EXPECT_EQ(p.entry(0, reinterpret_cast<PTR_T>(&h), reinterpret_cast<PTR_T>("/dev/lumdaq1")), 101);
+  EXPECT_EQ(lumsim::open_descriptors("/dev/lumdaq1"), 0);
+  EXPECT_EQ(h, 0u);
+}
+
 // ------------------------------------------------------------------ events
 
 TEST_F(Gorvath, OutputEventFamily) {

@@ -146,24 +146,22 @@ INT32U Mean(PTR_T phandle, unsigned discard, unsigned take) {
   return sum / take;
 }
 
-/* a reference reading; false when the circuit never became ready */
-bool Reference(PTR_T phandle, unsigned channel, unsigned range, INT16U kind, INT16U* reading) {
-  Wr_Calib_Cmd(Fdx(phandle), Command(channel, range, kind, 0));
-  if (!ReadyWait(Fdx(phandle))) return false;
-  *reading = INT16U(Mean(phandle, kind == kKindOffset ? 10 : 2, 40));
-  return true;
-}
 }  // namespace
 
-/* Reference readings of one channel and range (0 when the circuit never became ready; the
- * measurement that calls them sees that as a failure through Get_Calib_Parameter). */
-INT16U Offset_Par(PTR_T phandle, INT16U channel, INT16U range) {
-  INT16U r = 0;
-  return Reference(phandle, channel, range, kKindOffset, &r) ? r : 0;
+/* Reference readings of one channel and range: the command with trim 0, then the mean of 40
+ * conversions after 10 (offset) or 2 (gain) thrown away; false when the circuit never became
+ * ready. */
+bool Offset_Par(PTR_T phandle, INT16U channel, INT16U range, INT16U* reading) {
+  Wr_Calib_Cmd(Fdx(phandle), Command(channel, range, kKindOffset, 0));
+  if (!ReadyWait(Fdx(phandle))) return false;
+  *reading = INT16U(Mean(phandle, 10, 40));
+  return true;
 }
-INT16U Gain_Par(PTR_T phandle, INT16U channel, INT16U range) {
-  INT16U r = 0;
-  return Reference(phandle, channel, range, kKindGain, &r) ? r : 0;
+bool Gain_Par(PTR_T phandle, INT16U channel, INT16U range, INT16U* reading) {
+  Wr_Calib_Cmd(Fdx(phandle), Command(channel, range, kKindGain, 0));
+  if (!ReadyWait(Fdx(phandle))) return false;
+  *reading = INT16U(Mean(phandle, 2, 40));
+  return true;
 }
 
 /* one reference measurement of all channels and ranges, system offset on */
@@ -177,8 +175,8 @@ INT32S Get_Calib_Parameter(PTR_T phandle) {
     for (unsigned r = 0; r < kRanges; ++r) {
       Wr_Ctrl_Reg(fd, INT16U(r << (2 * ch)));
       INT16U off = 0, gain = 0;
-      if (!ReadyWait(fd, polls) || !Reference(phandle, ch, r, kKindOffset, &off) ||
-          !Reference(phandle, ch, r, kKindGain, &gain)) {
+      if (!ReadyWait(fd, polls) || !Offset_Par(phandle, INT16U(ch), INT16U(r), &off) ||
+          !Gain_Par(phandle, INT16U(ch), INT16U(r), &gain)) {
         rc = ERR_CALIBRATION_FAILED;
         break;
       }
