@@ -132,6 +132,8 @@ TEST(GorvathCalib, ConvergingRunPassesEveryChannelAndRange) {
   for (unsigned ch = 0; ch < 4; ++ch)
     for (unsigned r = 0; r < 4; ++r) EXPECT_EQ(s.row(12 + 4 * ch + r + 1), ResultLine(ch, r, "Pass!")) << s.dump();
   EXPECT_EQ(s.row(30), "The D/A calibration has been finished!");
+  EXPECT_EQ(s.row(32), "Please select your operation:");
+  EXPECT_EQ(s.row(33), "1) Back          2) Next                 3) Exit");
   EXPECT_EQ(s.cursor_row, 32);
   EXPECT_EQ(s.cursor_col, 30);
   // Back on the finished screen: the introduction again, and Next there runs once more; Exit

@@ -377,9 +377,8 @@ INT32S DA_AutoCalibrate(PTR_T phandle) {
     for (;;) {
       mv_cursor(30, 0);
       lum_puts(kFinished);
-      lum_puts("Please select your operation:\n");
-      lum_puts("1) Back\t\t 2) Next\t\t 3) Exit");
-      lum_prompt_at(32, 30);
+      lum_puts("\n");
+      lum_step_prompt(32, 1); /* the closing items; the cursor behind the prompt at row 32 */
       const LumStepKey k = lum_step_key(lum_wait_key());
       if (k == LUM_STEP_NEXT) return ERR_NONE;
       if (k == LUM_STEP_BACK) break; /* the introduction again */
