@@ -40,6 +40,12 @@ std::string format_ranges(const std::vector<unsigned char>& bytes) {
     AORANGESET r{};
     std::memcpy(&r, bytes.data() + off, sizeof r);
     if (!out.empty()) out += "; ";
+    if (r.usAOType == 1) {  // a current range
+      char buf[48];
+      std::snprintf(buf, sizeof buf, "%g..%g mA", static_cast<double>(r.fAOMin), static_cast<double>(r.fAOMax));
+      out += buf;
+      continue;
+    }
     out += format_output_range(r.fAOMin, r.fAOMax, r.usAOSource);
   }
   return out;
