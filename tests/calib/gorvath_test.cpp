@@ -22,7 +22,7 @@ ChildOptions gorvath(std::vector<std::string> extra = {}) {
   ChildOptions o;
   o.plugin = "drv_gorvath";
   o.board = "gorvath";
-  o.args = {"clock=virtual", "nolog"};
+  o.args = {"vclock", "nolog"};
   o.args.insert(o.args.end(), extra.begin(), extra.end());
   return o;
 }
