@@ -6,9 +6,9 @@
  * stream's buffer, length and control word as they were.
  */
 #include <cerrno>
-#include <cstring>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include "fai_request.h"
 #include "gorvath_ops.h"
 #include "wave_math.h"
 
@@ -75,15 +75,7 @@ extern "C" DLL_EXPORT INT32S DLL_FAODmaExStart(PTR_T phandle, PT_FAODmaExStart* 
   (VOID)mlock(buf, bytes); /* the kernel pins the pages itself; the lock only keeps them resident */
 
   uOutpw(Fd(dev), kRegControl, ctrl);
-  lum_dma_user u;
-  std::memset(&u, 0, sizeof u);
-  u.userptr = buf;
-  u.datacnt = s.count;
-  u.trig_src = s.PacerSource;
-  u.cyclic = s.CyclicMode;
-  u.samplerate = s.SampleRate;
-  u.divisor1 = divisor1;
-  u.divisor2 = divisor2;
+  lum_dma_user u = DmaRecord({buf, s.count, s.PacerSource, s.CyclicMode, 0, s.SampleRate, 0, divisor1, divisor2});
   if (ioctl(Fd(dev), LUM_IOC_FAO_START, &u) < 0) {
     const int err = errno;
     uOutpw(Fd(dev), kRegControl, before); /* a running stream keeps its routing */
