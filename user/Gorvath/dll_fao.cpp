@@ -34,6 +34,21 @@ INT32S StartChecks(const GorvathVariant& v, const PT_FAODmaExStart& s) {
   return ERR_NONE;
 }
 
+/* The control word of a start from the word read before: every channel's range, reference and
+ * full-scale bits from its settings, the stream bits exactly the start's channels. Returns the
+ * channel mask. */
+INT16U SetReferenceControl(const DEVICE_DATA* dev, const GorvathVariant& v, const PT_FAODmaExStart& s, INT16U before,
+                           INT16U* ctrl) {
+  const INT16U mask = ChannelMask(s.StartChan, s.NumChans);
+  INT16U c = before;
+  for (unsigned n = 0; n < v.channels; ++n) c = ChannelBits(dev, n, c);
+  *ctrl = INT16U((c & ~kCtlStreamMask) | (mask << 8));
+  return mask;
+}
+
+/* the caller's buffer tagged in place: groups of one sample per enabled channel, ascending */
+VOID SetBufferChan(INT16U* buf, INT32U count, INT16U mask) { TagSamples(buf, buf, count, mask, 0); }
+
 INT32S StartError(int err) {
   if (err == EFAULT) return ERR_BAD_ADDRESS;
   if (err == EBUSY) return ERR_ACQUISITION_BUSY;
@@ -58,19 +73,16 @@ extern "C" DLL_EXPORT INT32S DLL_FAODmaExStart(PTR_T phandle, PT_FAODmaExStart* 
   rc = StartChecks(*v, s);
   if (rc != ERR_NONE) return rc;
 
-  /* control word: every channel's range bits from its settings, the stream bits exactly the mask */
   INT16U before = 0;
   if (!ReadWord(dev, kRegControl, &before)) return ERR_DRIVER_IO;
-  const INT16U mask = ChannelMask(s.StartChan, s.NumChans);
-  INT16U ctrl = before;
-  for (unsigned n = 0; n < v->channels; ++n) ctrl = ChannelBits(dev, n, ctrl);
-  ctrl = INT16U((ctrl & ~kCtlStreamMask) | (mask << 8));
+  INT16U ctrl = 0;
+  const INT16U mask = SetReferenceControl(dev, *v, s, before, &ctrl);
 
   INT16U divisor1 = 0, divisor2 = 0;
   GetPacerRate(v->pacer_mhz, s.SampleRate, &divisor1, &divisor2);
 
   INT16U* buf = reinterpret_cast<INT16U*>(s.buffer);
-  TagSamples(buf, buf, s.count, mask, 0);
+  SetBufferChan(buf, s.count, mask);
   const size_t bytes = size_t(s.count) * 2u;
   (VOID)mlock(buf, bytes); /* the kernel pins the pages itself; the lock only keeps them resident */
 
