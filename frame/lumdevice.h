@@ -139,6 +139,9 @@ extern "C" {
 #define BOARD_MIRSK 0xD5010110u
 #define BOARD_NEVREL 0xD5060100u
 #define BOARD_OSTRAV 0xD508u
+/* Eskran boards */
+#define BOARD_ESKRAN_HDU 0xA100u
+#define BOARD_ESKRAN_HGU 0xA102u
 
 /* path of the kernel driver's control node (USB board look-up) */
 #define LUM_CONTROL_NODE "/dev/lumdaq254"

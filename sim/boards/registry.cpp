@@ -1,5 +1,6 @@
 // Every board model the simulated kernel driver can put behind a node.
 #include "board_model.h"
+#include "eskran_model.h"
 #include "jexil_model.h"
 #include "taviro_model.h"
 
@@ -34,6 +35,10 @@ const std::vector<ModelInfo>& models() {
        &make_taviro_variant<7>},
       {"jexil", 0xA100C341u, 32, "Jexil: 16 inputs (16 bit), one 16-bit output, DIO, 8254, trims",
        &make_jexil_model},
+      // Eskran boards
+      {"eskran_hdu", 0xA100u, 32, "Eskran HDU: 16 inputs (12 bit), one 12-bit output, DIO, 8254", &make_eskran_model},
+      {"eskran_hgu", 0xA102u, 32, "Eskran HGU: 16 high-gain inputs (12 bit), one 12-bit output, DIO, 8254",
+       &make_eskran_model},
   };
   return all;
 }

@@ -1,0 +1,70 @@
+/* drv_eskran's row in every per-plug-in difference table of the frame. */
+#include "UEskran.h"
+
+namespace lum::eskran {
+namespace {
+
+/* two ports, inputs and outputs at 0x03 and 0x0B, outputs written directly and read back from
+ * the shadow; no device-type check */
+const LumDioRow kDio[] = {{
+    .types = LUM_TYPES_ANY,
+    .absent = 0,
+    .nports_in = 2,
+    .nports_out = 2,
+    .di_form = LUM_DI_BYTE_REGS,
+    .in_regs = {REG_DIO0, REG_DIO1},
+    .do_form = LUM_DO_DIRECT,
+    .out_regs = {REG_DIO0, REG_DIO1},
+    .do_pause_us = 0,
+    .shadow_offset = static_cast<INT32S>(offsetof(DEVICE_DATA, do_last_status)),
+    .rb_form = LUM_RB_SHADOW,
+    .check_handle = 1,
+    .null_di = ERR_NULL_POINTER,
+    .null_do = ERR_NULL_POINTER,
+    .null_rb = ERR_NULL_POINTER,
+    .count0_ok_di = 0,
+    .count0_ok_do = 0,
+    .count0_ok_rb = 0,
+    .kernel_fail = ERR_DRIVER_IO,
+    .fail_fmt = nullptr,
+}};
+
+/* any type; an enable answers the request's own value; a failed wait or check clears the type */
+const LumEventPolicy kEvents = {
+    .enable = {.types = LUM_TYPES_ANY, .fail_kind = LUM_EVT_FAIL_CODE, .fail = ERR_INVALID_PARAM, .fail_nonzero = 0,
+               .fail_fmt = nullptr},
+    .check = {.types = LUM_TYPES_ANY, .fail_kind = LUM_EVT_FAIL_CODE, .fail = ERR_CHECK_EVENT_FAILED,
+              .fail_nonzero = 1, .fail_fmt = nullptr},
+    .clear = {.types = LUM_TYPES_ANY, .fail_kind = LUM_EVT_FAIL_CODE, .fail = ERR_INVALID_PARAM, .fail_nonzero = 1,
+              .fail_fmt = nullptr},
+    .enable_returns_value = 1,
+    .check_no_wait = 0,
+    .wait_map = LUM_WAIT_MAP_STANDARD_63,
+    .zero_type_on_fail = 1,
+    .clear_by_value = 1,
+};
+
+}  // namespace
+}  // namespace lum::eskran
+
+using namespace lum::eskran;
+
+const LumProfile lum_profile = {
+    .name = "drv_eskran",
+    .open = {.alloc_first = 0, .node_fail = ERR_INVALID_HANDLE, .node_fail_name = nullptr,
+             .alloc_fail = ERR_MEMORY_ALLOC, .query_info = 1, .info_fail_is_ioctl = 0, .info_fail = ERR_DRIVER_IO,
+             .info_fail_name = nullptr},
+    /* a refused read is used as 0 */
+    .port = {.fail_byte = 0, .fail_word = 0, .fail_dword = 0, .print_read_fail = 0, .print_write_fail = 0},
+    .raw = {},
+    .prop = {.null_get_is_size_query = 0, .store_size_on_short = 0, .page_limit = 0, .page_limit_msg = nullptr},
+    /* 8-bit writes: register 10 cleared, control words 0xB4 and 0x74, divisor1 to counter 2 and
+     * divisor2 to counter 1; the parking pair when the argument's low byte is 0 */
+    .pacer = {.search = LUM_PACER_STANDARD, .ctrl_reg = -1, .ctrl_keep = 0, .preclear_reg = REG_CLOCK, .width = 8,
+              .timer_ctrl = REG_TIMER_CTRL, .reg_d1 = REG_COUNTER2, .reg_d2 = REG_COUNTER1, .cw_d1 = 0xB4,
+              .cw_d2 = 0x74, .control_words_first = 1, .park = LUM_PARK_LOWBYTE_0},
+    .console = {.echo = 0, .sleeptime = 0.1f, .hide_cursor = 0, .ignore_sigint = 0, .cell_width = 20},
+    .dio = kDio,
+    .ndio = 1,
+    .event = &kEvents,
+};
