@@ -185,8 +185,6 @@ INT32S DA_DeviceCalibrate(DEVICE_DATA* dev);
 INT32S SetPropertyEntry(PTR_T handle, PT_DeviceSetParam* rec);
 INT32S GetPropertyEntry(PTR_T handle, PT_DeviceGetParam* rec);
 
-}  // namespace lum::eskran
-
 /* ---------------------------------------------------------------- exported operations */
 #define ESK_OP extern "C" DLL_EXPORT INT32S
 ESK_OP DLL_DeviceOpen(INT8S* filename, PTR_T* phandle);
@@ -230,5 +228,7 @@ ESK_OP DLL_DioReadDOPorts(PTR_T handle, INT32U portstart, INT32U portcount, INT8
 ESK_OP DLL_DeviceCalibrate(PTR_T handle);
 ESK_OP dll_proc_entry(INT32U FID, PTR_T param1, PTR_T param2);
 #undef ESK_OP
+
+}  // namespace lum::eskran
 
 #endif

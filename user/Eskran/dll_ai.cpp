@@ -121,9 +121,6 @@ INT32S GetChannelScaleInfo(const DEVICE_DATA* dev, INT16U gain, FP32* max_volt, 
   return ERR_NONE;
 }
 
-}  // namespace lum::eskran
-
-using namespace lum::eskran;
 
 extern "C" DLL_EXPORT INT32S DLL_AIConfig(PTR_T handle, PT_AIConfig* lpAIConfig) {
   if (lpAIConfig == nullptr) return ERR_INVALID_PARAM;
@@ -197,3 +194,5 @@ extern "C" DLL_EXPORT INT32S DLL_MAIVoltageIn(PTR_T handle, PT_MAIVoltageIn* lpM
     return VoltageIn(dev, r.TrigMode, ch, r.GainArray[pos], &r.VoltageArray[pos]);
   });
 }
+
+}  // namespace lum::eskran

@@ -45,9 +45,6 @@ INT32S AOBinaryOut(const DEVICE_DATA* dev, INT16U channel, INT16U bin_data) {
   return ERR_NONE;
 }
 
-}  // namespace lum::eskran
-
-using namespace lum::eskran;
 
 extern "C" DLL_EXPORT INT32S DLL_AOConfig(PTR_T handle, PT_AOConfig* lpAOConfig) {
   if (lpAOConfig == nullptr) return ERR_INVALID_PARAM;
@@ -94,3 +91,5 @@ extern "C" DLL_EXPORT INT32S DLL_AOScale(PTR_T handle, PT_AOScale* lpAOScale) {
   if (dev == nullptr) return ERR_INVALID_HANDLE;
   return AOScale(dev, lpAOScale->chan, lpAOScale->OutputValue, lpAOScale->BinData);
 }
+
+}  // namespace lum::eskran

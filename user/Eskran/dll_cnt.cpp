@@ -36,9 +36,6 @@ VOID LoadForCounting(const DEVICE_DATA* dev) {
 }
 
 }  // namespace
-}  // namespace lum::eskran
-
-using namespace lum::eskran;
 
 extern "C" DLL_EXPORT INT32S DLL_CounterEventStart(PTR_T handle, PT_CounterEventStart* lpCounterEventStart) {
   if (lpCounterEventStart == nullptr) return ERR_INVALID_PARAM;
@@ -112,3 +109,5 @@ extern "C" DLL_EXPORT INT32S DLL_CounterReset(PTR_T handle, INT32U counter) {
                 static_cast<INT8U>(counter * 64u + CW_MODE5_LOW_HIGH), 0);
   return ERR_NONE;
 }
+
+}  // namespace lum::eskran

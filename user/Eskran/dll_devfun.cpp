@@ -2,8 +2,6 @@
  * Open and close, the one register-access routine PortOp with its byte, word and double-word
  * helpers, and the raw port operations for the host (FIDs 26 to 29, 110, 111).
  */
-#include <string.h>
-#include <sys/ioctl.h>
 #include <sys/mman.h>
 
 #include "UEskran.h"
@@ -11,16 +9,9 @@
 namespace lum::eskran {
 
 INT32S PortOp(const DEVICE_DATA* dev, INT32U offset, VOID* pdata, INT32U len, INT32U read) {
-  PT_PortOperation op;
-  memset(&op, 0, sizeof op);
-  op.PortType = 0; /* the width travels in DataLength alone */
-  op.PortNumber = offset;
-  op.DataBuffer = pdata;
-  op.DataLength = len;
-  op.ReturnedLength = 0;
-  const unsigned long code = read ? LUM_IOC_PORT_READ : LUM_IOC_PORT_WRITE;
-  if (ioctl(static_cast<int>(dev->fd), code, &op) < 0) return ERR_INVALID_PORT;
-  return ERR_NONE;
+  const INT32S rc = lum_port_op(&lum_profile.port, static_cast<INT32S>(dev->fd), static_cast<INT16U>(offset), len,
+                                read ? 0 : 1, pdata);
+  return rc < 0 ? ERR_INVALID_PORT : ERR_NONE;
 }
 
 namespace {
@@ -92,9 +83,6 @@ VOID uOutp(const DEVICE_DATA* dev, INT16U offset, INT8U data) { PortWrite(dev, o
 VOID uOutpw(const DEVICE_DATA* dev, INT16U offset, INT16U data) { PortWrite(dev, offset, data); }
 VOID uOutpdw(const DEVICE_DATA* dev, INT16U offset, INT32U data) { PortWrite(dev, offset, data); }
 
-}  // namespace lum::eskran
-
-using namespace lum::eskran;
 
 extern "C" DLL_EXPORT INT32S DLL_DeviceOpen(INT8S* filename, PTR_T* phandle) {
   PTR_T opened = 0;
@@ -144,3 +132,5 @@ extern "C" DLL_EXPORT INT32S DLL_WritePortDword(PTR_T handle, PT_WritePortDword*
   if (rec == nullptr) return ERR_INVALID_PARAM;
   return RawWrite(handle, rec->port, rec->DWordData, 4);
 }
+
+}  // namespace lum::eskran

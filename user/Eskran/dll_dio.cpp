@@ -1,7 +1,7 @@
 /* Digital I/O ports and events: the frame's operations with this plug-in's rows (frame_profile.cpp). */
 #include "UEskran.h"
 
-using namespace lum::eskran;
+namespace lum::eskran {
 
 extern "C" DLL_EXPORT INT32S DLL_DioReadDIPorts(PTR_T handle, INT32U portstart, INT32U portcount, INT8U* buffer) {
   return lum_dio_read_di(&lum_profile, handle, portstart, portcount, buffer);
@@ -24,3 +24,5 @@ extern "C" DLL_EXPORT INT32S DLL_CheckEvent(PTR_T handle, PT_CheckEvent* lpCheck
 }
 
 extern "C" DLL_EXPORT INT32S DLL_ClearFlag(PTR_T handle, INT32U ID) { return lum_clear_flag(lum_profile.event, handle, ID); }
+
+}  // namespace lum::eskran

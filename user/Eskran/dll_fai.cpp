@@ -135,9 +135,6 @@ VOID PacerSetup(const DEVICE_DATA* dev, INT8U setup) {
   LoadPacer(static_cast<INT32S>(dev->fd), setup, dev->divisor1, dev->divisor2);
 }
 
-}  // namespace lum::eskran
-
-using namespace lum::eskran;
 
 extern "C" DLL_EXPORT INT32S DLL_FAIIntStart(PTR_T handle, PT_FAIIntStart* lpFAIIntStart) {
   if (lpFAIIntStart == nullptr || lpFAIIntStart->SampleRate > MAX_AI_RATE) return ERR_INVALID_PARAM;
@@ -200,3 +197,5 @@ extern "C" DLL_EXPORT INT32S DLL_FAITerminate(PTR_T handle) {
   (VOID) munlock(dev->ubuffer, BufferBytes(dev->convert_num));
   return rc < 0 ? ERR_INVALID_PARAM : rc;
 }
+
+}  // namespace lum::eskran

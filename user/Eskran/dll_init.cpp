@@ -1,63 +1,57 @@
 /* Entry of drv_eskran: the table of served function identifiers. FID 65 is not served (the stop
  * is FID 129 only); the property FIDs unpack the caller's record into separate arguments. */
-#include <array>
-
 #include "UEskran.h"
 
 namespace lum::eskran {
-namespace {
 
-using FidTable = std::array<LumFidEntry, LUM_FID_COUNT>;
+constexpr LumFidTable kFids = lum_fid_table({
+    {0, fid_open<DLL_DeviceOpen>()},
+    {1, fid_close<DLL_DeviceClose>()},
+    {3, fid_record<DLL_AIConfig>()},
+    {5, fid_record<DLL_AIBinaryIn>()},
+    {6, fid_record<DLL_AIScale>()},
+    {7, fid_record<DLL_AIVoltageIn>()},
+    {9, fid_record<DLL_MAIConfig>()},
+    {10, fid_record<DLL_MAIBinaryIn>()},
+    {11, fid_record<DLL_MAIVoltageIn>()},
+    {14, fid_record<DLL_AOConfig>()},
+    {15, fid_record<DLL_AOBinaryOut>()},
+    {16, fid_record<DLL_AOVoltageOut>()},
+    {17, fid_record<DLL_AOScale>()},
+    {26, fid_record<DLL_WritePortByte>()},
+    {27, fid_record<DLL_WritePortWord>()},
+    {28, fid_record<DLL_ReadPortByte>()},
+    {29, fid_record<DLL_ReadPortWord>()},
+    {30, fid_record<DLL_CounterEventStart>()},
+    {31, fid_record<DLL_CounterEventRead>()},
+    {32, fid_record<DLL_CounterFreqStart>()},
+    {33, fid_record<DLL_CounterFreqRead>()},
+    {34, fid_record<DLL_CounterPulseStart>()},
+    {35, fid_value32<DLL_CounterReset>()},
+    {57, fid_record<DLL_FAIIntStart>()},
+    {58, fid_record<DLL_FAIIntScanStart>()},
+    {63, fid_record<DLL_FAICheck>()},
+    {64, fid_record<DLL_FAITransfer>()},
+    {77, fid_record<DLL_EnableEvent>()},
+    {78, fid_record<DLL_CheckEvent>()},
+    {108, fid_record<SetPropertyEntry>()},
+    {109, fid_record<GetPropertyEntry>()},
+    {110, fid_record<DLL_WritePortDword>()},
+    {111, fid_record<DLL_ReadPortDword>()},
+    {118, fid_value32<DLL_ClearFlag>()},
+    {129, fid_noarg<DLL_FAITerminate>()},
+    {134, fid_dio<DLL_DioReadDIPorts>()},
+    {135, fid_dio<DLL_DioWriteDOPorts>()},
+    {136, fid_dio<DLL_DioReadDOPorts>()},
+    {146, fid_noarg<DLL_DeviceCalibrate>()},
+});
 
-FidTable MakeFids() {
-  FidTable t{};
-  t[0] = LUM_FID_OPEN(DLL_DeviceOpen);
-  t[1] = LUM_FID_CLOSE(DLL_DeviceClose);
-  t[3] = LUM_FID_RECORD(DLL_AIConfig);
-  t[5] = LUM_FID_RECORD(DLL_AIBinaryIn);
-  t[6] = LUM_FID_RECORD(DLL_AIScale);
-  t[7] = LUM_FID_RECORD(DLL_AIVoltageIn);
-  t[9] = LUM_FID_RECORD(DLL_MAIConfig);
-  t[10] = LUM_FID_RECORD(DLL_MAIBinaryIn);
-  t[11] = LUM_FID_RECORD(DLL_MAIVoltageIn);
-  t[14] = LUM_FID_RECORD(DLL_AOConfig);
-  t[15] = LUM_FID_RECORD(DLL_AOBinaryOut);
-  t[16] = LUM_FID_RECORD(DLL_AOVoltageOut);
-  t[17] = LUM_FID_RECORD(DLL_AOScale);
-  t[26] = LUM_FID_RECORD(DLL_WritePortByte);
-  t[27] = LUM_FID_RECORD(DLL_WritePortWord);
-  t[28] = LUM_FID_RECORD(DLL_ReadPortByte);
-  t[29] = LUM_FID_RECORD(DLL_ReadPortWord);
-  t[30] = LUM_FID_RECORD(DLL_CounterEventStart);
-  t[31] = LUM_FID_RECORD(DLL_CounterEventRead);
-  t[32] = LUM_FID_RECORD(DLL_CounterFreqStart);
-  t[33] = LUM_FID_RECORD(DLL_CounterFreqRead);
-  t[34] = LUM_FID_RECORD(DLL_CounterPulseStart);
-  t[35] = LUM_FID_VALUE32(DLL_CounterReset);
-  t[57] = LUM_FID_RECORD(DLL_FAIIntStart);
-  t[58] = LUM_FID_RECORD(DLL_FAIIntScanStart);
-  t[63] = LUM_FID_RECORD(DLL_FAICheck);
-  t[64] = LUM_FID_RECORD(DLL_FAITransfer);
-  t[77] = LUM_FID_RECORD(DLL_EnableEvent);
-  t[78] = LUM_FID_RECORD(DLL_CheckEvent);
-  t[108] = LUM_FID_RECORD(SetPropertyEntry);
-  t[109] = LUM_FID_RECORD(GetPropertyEntry);
-  t[110] = LUM_FID_RECORD(DLL_WritePortDword);
-  t[111] = LUM_FID_RECORD(DLL_ReadPortDword);
-  t[118] = LUM_FID_VALUE32(DLL_ClearFlag);
-  t[129] = LUM_FID_NOARG(DLL_FAITerminate);
-  t[134] = LUM_FID_DIO(DLL_DioReadDIPorts);
-  t[135] = LUM_FID_DIO(DLL_DioWriteDOPorts);
-  t[136] = LUM_FID_DIO(DLL_DioReadDOPorts);
-  t[146] = LUM_FID_NOARG(DLL_DeviceCalibrate);
-  return t;
-}
-
-const FidTable kFids = MakeFids();
-
-}  // namespace
 }  // namespace lum::eskran
 
+namespace lum::eskran {
+
 extern "C" DLL_EXPORT INT32S dll_proc_entry(INT32U FID, PTR_T param1, PTR_T param2) {
-  return lum_dispatch(lum::eskran::kFids.data(), FID, param1, param2);
+  return lum_dispatch(kFids, FID, param1, param2);
 }
+
+}  // namespace lum::eskran

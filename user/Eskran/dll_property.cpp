@@ -47,9 +47,6 @@ INT32S GetPropertyEntry(PTR_T handle, PT_DeviceGetParam* rec) {
   return DLL_DeviceGetProperty(handle, rec->nID, rec->pData, rec->Length);
 }
 
-}  // namespace lum::eskran
-
-using namespace lum::eskran;
 
 extern "C" DLL_EXPORT INT32S DLL_DeviceGetProperty(PTR_T handle, INT16U nID, VOID* pBuffer, INT32U* pLength) {
   if (pBuffer == nullptr || pLength == nullptr) return ERR_NULL_POINTER;
@@ -116,3 +113,5 @@ extern "C" DLL_EXPORT INT32S DLL_DeviceSetProperty(PTR_T handle, INT16U nID, VOI
     default: return ERR_PROPERTY_NOT_SUPPORTED;
   }
 }
+
+}  // namespace lum::eskran

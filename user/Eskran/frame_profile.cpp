@@ -6,7 +6,7 @@ namespace {
 
 /* two ports, inputs and outputs at 0x03 and 0x0B, outputs written directly and read back from
  * the shadow; no device-type check */
-const LumDioRow kDio[] = {{
+constexpr LumDioRow kDio[] = {{
     .types = LUM_TYPES_ANY,
     .absent = 0,
     .nports_in = 2,
@@ -30,7 +30,7 @@ const LumDioRow kDio[] = {{
 }};
 
 /* any type; an enable answers the request's own value; a failed wait or check clears the type */
-const LumEventPolicy kEvents = {
+constexpr LumEventPolicy kEvents = {
     .enable = {.types = LUM_TYPES_ANY, .fail_kind = LUM_EVT_FAIL_CODE, .fail = ERR_INVALID_PARAM, .fail_nonzero = 0,
                .fail_fmt = nullptr},
     .check = {.types = LUM_TYPES_ANY, .fail_kind = LUM_EVT_FAIL_CODE, .fail = ERR_CHECK_EVENT_FAILED,
@@ -47,15 +47,18 @@ const LumEventPolicy kEvents = {
 }  // namespace
 }  // namespace lum::eskran
 
-using namespace lum::eskran;
+namespace lum {
 
-const LumProfile lum_profile = {
+using namespace eskran;
+
+constexpr LumProfile lum_profile = {
     .name = "drv_eskran",
     .open = {.alloc_first = 0, .node_fail = ERR_INVALID_HANDLE, .node_fail_name = nullptr,
              .alloc_fail = ERR_MEMORY_ALLOC, .query_info = 1, .info_fail_is_ioctl = 0, .info_fail = ERR_DRIVER_IO,
              .info_fail_name = nullptr},
-    /* a refused read is used as 0 */
-    .port = {.fail_byte = 0, .fail_word = 0, .fail_dword = 0, .print_read_fail = 0, .print_write_fail = 0},
+    /* every register request carries its width in DataLength alone; a refused read is used as 0 */
+    .port = {.fail_byte = 0, .fail_word = 0, .fail_dword = 0, .print_read_fail = 0, .print_write_fail = 0,
+             .width_only = 1},
     .raw = {},
     .prop = {.null_get_is_size_query = 0, .store_size_on_short = 0, .page_limit = 0, .page_limit_msg = nullptr},
     /* 8-bit writes: register 10 cleared, control words 0xB4 and 0x74, divisor1 to counter 2 and
@@ -68,3 +71,5 @@ const LumProfile lum_profile = {
     .ndio = 1,
     .event = &kEvents,
 };
+
+}  // namespace lum
