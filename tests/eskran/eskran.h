@@ -28,6 +28,17 @@ inline std::ostream& operator<<(std::ostream& os, const Reg& w) {
   return os << b;
 }
 
+// The n-th next request `code` (0: every one) answers `ret` with errno `err`.
+inline void fail(unsigned long code, int nth, long ret, int err, int64_t port = -1) {
+  lumsim::Fault f;
+  f.code = code;
+  f.nth = nth;
+  f.ret = ret;
+  f.err = err;
+  f.port = port;
+  lumsim::inject(f);
+}
+
 class Eskran : public lumtest::BoardTest {
  protected:
   void open(uint32_t type = BOARD_ESKRAN_HGU, const std::string& extra = "") {
