@@ -79,9 +79,10 @@ extern "C" DLL_EXPORT INT32S DLL_CounterFreqRead(PTR_T handle, PT_CounterFreqRea
   const struct timeval now = Now();
   const INT16U current = lum_timer_latch_read(Pol(), Fd(dev), &kTimer);
   LumFreqState& s = dev->freq[USER_COUNTER];
-  /* no pulse since the previous reading is 0 Hz; no time passed leaves the last value */
-  if (!lum_freq_update(&s, current, &now, lpCounterFreqRead->freq) && current == (s.precount & 0xFFFFu))
-    *lpCounterFreqRead->freq = 0.0f;
+  const bool time_passed = now.tv_sec != s.pretick.tv_sec ? now.tv_sec > s.pretick.tv_sec : now.tv_usec > s.pretick.tv_usec;
+  const bool no_pulse = time_passed && current == (s.precount & 0xFFFFu);
+  /* no pulse over some time is 0 Hz; no time passed measures nothing and leaves the last value */
+  if (!lum_freq_update(&s, current, &now, lpCounterFreqRead->freq) && no_pulse) *lpCounterFreqRead->freq = 0.0f;
   return ERR_NONE;
 }
 
