@@ -3,13 +3,15 @@
 // utility (FID 146) on its own terminal. If the utility returns, it prints "RET=<n>", raises SIGWINCH
 // before and after unloading the plug-in (neither may reach its handler), prints "ALIVE" and exits 64.
 //
-//   calib_child <plugin.so> <board config> <report dir> [volt=<channel>:<volts>]...
+//   calib_child <plugin.so> <board config> <report dir> [volt=<channel>:<volts>]... [loopback]
 //
 // The board config is a LUMDAQ_SIM entry body ("taviro", "taviro,type=0x1C301", ...).
 // Report dir: `reglog` holds the register log of the run, written at exit.
 // Control: lines appended to <report dir>/control are carried out at the utility's next key
 // wait (on the utility's own thread, between two of its board accesses):
 //   volt <channel> <volts>   the simulated input voltage of a channel
+//   trim <n> <value>         Eskran boards: the error term of trimmer VR<n>
+//   loopback <0|1>           Eskran boards: the output drives input 0
 //   log <name>               write the register log so far to <report dir>/<name>
 //   clear                    clear the logs
 // After each line, <report dir>/ack holds the number of lines carried out.
@@ -30,6 +32,7 @@
 #include "taviro_model.h"
 #define CALIB_HAVE_TAVIRO_MODEL 1
 #endif
+#include "eskran_model.h"
 
 namespace {
 
@@ -39,7 +42,13 @@ std::string g_board;   // the board config
 size_t g_done = 0;     // control lines carried out
 PTR_T g_handle = 0;    // the open device (reachable until exit)
 
+lumsim::EskranModel* eskran() { return dynamic_cast<lumsim::EskranModel*>(lumsim::board(kNode)); }
+
 bool set_voltage(unsigned channel, double volts) {
+  if (lumsim::EskranModel* e = eskran()) {
+    e->set_voltage(channel, volts);
+    return true;
+  }
 #ifdef CALIB_HAVE_TAVIRO_MODEL
   // every board of these tests is a Taviro family model but the plain register file
   lumsim::BoardModel* b = lumsim::board(kNode);
@@ -72,6 +81,17 @@ void carry_out(const std::string& line) {
     double v = 0;
     in >> ch >> v;
     if (!set_voltage(ch, v)) std::fprintf(stderr, "calib_child: cannot set a voltage on this board\n");
+  } else if (cmd == "trim" || cmd == "loopback") {
+    unsigned n = 0;
+    double v = 0;
+    in >> n >> v;
+    lumsim::EskranModel* e = eskran();
+    if (!e)
+      std::fprintf(stderr, "calib_child: %s needs an Eskran board\n", cmd.c_str());
+    else if (cmd == "trim")
+      e->set_trimmer(static_cast<lumsim::EskranTrimmer>(n), v);
+    else
+      e->set_loopback(n != 0);
   } else if (cmd == "log") {
     std::string name;
     in >> name;
@@ -137,6 +157,10 @@ int main(int argc, char** argv) {
   for (int i = 4; i < argc; i++) {
     unsigned ch = 0;
     double v = 0;
+    if (std::string(argv[i]) == "loopback" && eskran()) {
+      eskran()->set_loopback(true);
+      continue;
+    }
     if (std::sscanf(argv[i], "volt=%u:%lf", &ch, &v) == 2 && !set_voltage(ch, v)) {
       std::fprintf(stderr, "calib_child: cannot set a voltage on this board\n");
       return 2;
