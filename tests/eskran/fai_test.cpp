@@ -70,6 +70,8 @@ const StartCase kStarts[] = {
     {"count_1536_not_a_multiple_of_two_halves", true, 0, 1000, 0, 1, 1000, 512, kBuf, kGains,
      ERR_INVALID_TRANSFER_RANGE},
     {"count_1024_with_512", true, 0, 1000, 0, 1, 1024, 512, kBuf, kGains, 0},
+    {"count_whose_bytes_do_not_fit_32_bits", true, 0, 1000, 0, 1, 0x80000000u, 1, kBuf, kGains,
+     ERR_INVALID_TRANSFER_RANGE},
     {"count_before_rate", true, 0, 200000, 0, 1, 1, 1, kBuf, kGains, ERR_INVALID_TRANSFER_RANGE},
     {"rate_before_gains", true, 0, 200000, 0, 1, 1024, 1, kBuf, kBadGain, ERR_INVALID_SAMPLE_RATE},
     {"pacer_needs_a_rate", true, 0, 0, 0, 1, 1024, 1, kBuf, kGains, ERR_INVALID_SAMPLE_RATE},
