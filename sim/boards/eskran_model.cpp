@@ -49,8 +49,17 @@ double EskranModel::ao_volts() const {
          trim_[unsigned(EskranTrimmer::VR6)];
 }
 
+double EskranModel::signal_time() const {
+  if (acquiring_ && acq_rate_ > 0) return acq_t0_ + double(acq_index_) / acq_rate_;
+  return double(now_usec_) / 1e6;
+}
+
 double EskranModel::input_volts(unsigned channel) const {
-  double v = (loopback_ && channel == 0) ? ao_volts() : volts_[channel & 15u];
+  double v = volts_[channel & 15u];
+  if (channel == 0 && loopback_)
+    v = ao_volts();
+  else if (channel == 0 && demo_sine_)
+    v = 2.0 * std::sin(2.0 * M_PI * 50.0 * signal_time());
   return v + trim_[unsigned(EskranTrimmer::VR4)];
 }
 
@@ -164,11 +173,18 @@ uint16_t EskranModel::convert_next() {
   uint16_t code = code_of(ch);
   ptr_ = next_channel(ptr_);
   ++conversions_;
+  ++acq_index_;
   return uint16_t((code << 4) | ch);
 }
 
-void EskranModel::acquisition_started(const AcqStart&) {}
-void EskranModel::acquisition_stopped(bool) {}
+void EskranModel::acquisition_started(const AcqStart& a) {
+  acquiring_ = true;
+  acq_t0_ = double(now_usec_) / 1e6;
+  acq_index_ = 0;
+  acq_rate_ = double(a.samplerate);
+}
+
+void EskranModel::acquisition_stopped(bool) { acquiring_ = false; }
 
 double EskranModel::pacer_rate_hz() const {
   uint32_t d1 = timer_.armed(2) ? timer_.loaded(2) : 0;
@@ -181,7 +197,8 @@ void EskranModel::pulses(uint32_t n) {
   if (!(reg_[kRegClock] & kClock100k)) timer_.clock(0, n);
 }
 
-void EskranModel::time_advanced(uint64_t, uint64_t delta_usec) {
+void EskranModel::time_advanced(uint64_t now_usec, uint64_t delta_usec) {
+  now_usec_ = now_usec;
   double secs = double(delta_usec) / 1e6;
   if (reg_[kRegClock] & kClock100k) {
     clock_frac_ += secs * kCounterClockHz;
@@ -198,6 +215,7 @@ void EskranModel::time_advanced(uint64_t, uint64_t delta_usec) {
 
 void EskranModel::use_demo_defaults() {
   for (unsigned c = 0; c < 16; ++c) volts_[c] = -2.0 + 0.25 * c;
+  demo_sine_ = true;
   input_hz_ = 1000.0;
 }
 

@@ -25,7 +25,9 @@
 //   20, 25 write: recorded (acquisition set-up)
 //
 // Inputs: a constant voltage per channel (test-settable), quantised with the range of the
-// channel's written code; bipolar ranges have their zero at code 2048. The six trimmers the
+// channel's written code; bipolar ranges have their zero at code 2048. For tools and demos
+// (use_demo_defaults) channel 0 carries a 50 Hz sine of 2 V amplitude instead, sampled at the
+// board clock, or evenly at the requested rate during an acquisition. The six trimmers the
 // calibration utility names (VR1-VR6) are error terms the operator turns: tests set them and
 // see the readings and the output move.
 #pragma once
@@ -126,6 +128,7 @@ class EskranModel : public BoardModel {
   void ext_trigger_check();
   unsigned next_channel(unsigned c) const;
   double input_volts(unsigned channel) const;
+  double signal_time() const;  // seconds
 
   const EskranVariant& variant_;
   Timer8254 timer_{12, 1, 15};
@@ -150,6 +153,11 @@ class EskranModel : public BoardModel {
 
   double input_hz_ = 0, input_frac_ = 0, clock_frac_ = 0;
   double pacer_clock_ = 1e6;
+  bool demo_sine_ = false;
+  uint64_t now_usec_ = 0;
+  bool acquiring_ = false;
+  double acq_t0_ = 0, acq_rate_ = 0;
+  uint64_t acq_index_ = 0;
   unsigned conversions_ = 0, status_reads_ = 0;
 };
 
