@@ -130,6 +130,18 @@ TEST_F(Ports, EventsOfAnyTypeAndTheirFailures) {
   EXPECT_EQ(call(78, &none), 0);
   EXPECT_EQ(none.EventType, EVT_AI_LOW_HALF_READY) << "still pending after the failed check";
 
+  struct WaitCase {
+    int err;
+    INT32S rc;
+  };
+  for (const WaitCase& w : {WaitCase{EINTR, ERR_INTERRUPTED}, WaitCase{EBADF, ERR_INVALID_HANDLE},
+                            WaitCase{EIO, ERR_CHECK_EVENT_FAILED}}) {
+    lumsim::fail_next_wait(node, w.err);
+    PT_CheckEvent wait{EVT_AI_LOW_HALF_READY, 100};
+    EXPECT_EQ(call(78, &wait), w.rc) << w.err;
+    EXPECT_EQ(wait.EventType, 0u) << w.err;
+  }
+
   ASSERT_EQ(call(118, PTR_T(EVT_AI_OVERRUN)), 0);
   const auto clears = lumsim::requests(LUM_IOC_CLEAR_FLAG);
   ASSERT_EQ(clears.size(), 1u);
