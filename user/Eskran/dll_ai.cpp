@@ -121,7 +121,6 @@ INT32S GetChannelScaleInfo(const DEVICE_DATA* dev, INT16U gain, FP32* max_volt, 
   return ERR_NONE;
 }
 
-
 extern "C" DLL_EXPORT INT32S DLL_AIConfig(PTR_T handle, PT_AIConfig* lpAIConfig) {
   if (lpAIConfig == nullptr) return ERR_INVALID_PARAM;
   DEVICE_DATA* dev = Device(handle);

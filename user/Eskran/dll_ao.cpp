@@ -45,7 +45,6 @@ INT32S AOBinaryOut(const DEVICE_DATA* dev, INT16U channel, INT16U bin_data) {
   return ERR_NONE;
 }
 
-
 extern "C" DLL_EXPORT INT32S DLL_AOConfig(PTR_T handle, PT_AOConfig* lpAOConfig) {
   if (lpAOConfig == nullptr) return ERR_INVALID_PARAM;
   DEVICE_DATA* dev = Device(handle);

@@ -83,7 +83,6 @@ VOID uOutp(const DEVICE_DATA* dev, INT16U offset, INT8U data) { PortWrite(dev, o
 VOID uOutpw(const DEVICE_DATA* dev, INT16U offset, INT16U data) { PortWrite(dev, offset, data); }
 VOID uOutpdw(const DEVICE_DATA* dev, INT16U offset, INT32U data) { PortWrite(dev, offset, data); }
 
-
 extern "C" DLL_EXPORT INT32S DLL_DeviceOpen(INT8S* filename, PTR_T* phandle) {
   PTR_T opened = 0;
   INT32S rc = lum_device_open(&lum_profile, filename, &opened, sizeof(DEVICE_DATA));

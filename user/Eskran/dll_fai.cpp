@@ -135,7 +135,6 @@ VOID PacerSetup(const DEVICE_DATA* dev, INT8U setup) {
   LoadPacer(static_cast<INT32S>(dev->fd), setup, dev->divisor1, dev->divisor2);
 }
 
-
 extern "C" DLL_EXPORT INT32S DLL_FAIIntStart(PTR_T handle, PT_FAIIntStart* lpFAIIntStart) {
   if (lpFAIIntStart == nullptr || lpFAIIntStart->SampleRate > MAX_AI_RATE) return ERR_INVALID_PARAM;
   if (lpFAIIntStart->buffer == nullptr) return ERR_NULL_POINTER;

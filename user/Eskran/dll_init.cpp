@@ -46,10 +46,6 @@ constexpr LumFidTable kFids = lum_fid_table({
     {146, fid_noarg<DLL_DeviceCalibrate>()},
 });
 
-}  // namespace lum::eskran
-
-namespace lum::eskran {
-
 extern "C" DLL_EXPORT INT32S dll_proc_entry(INT32U FID, PTR_T param1, PTR_T param2) {
   return lum_dispatch(kFids, FID, param1, param2);
 }

@@ -47,7 +47,6 @@ INT32S GetPropertyEntry(PTR_T handle, PT_DeviceGetParam* rec) {
   return DLL_DeviceGetProperty(handle, rec->nID, rec->pData, rec->Length);
 }
 
-
 extern "C" DLL_EXPORT INT32S DLL_DeviceGetProperty(PTR_T handle, INT16U nID, VOID* pBuffer, INT32U* pLength) {
   if (pBuffer == nullptr || pLength == nullptr) return ERR_NULL_POINTER;
   const DEVICE_DATA* dev = Device(handle);
