@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "lumdevice.h"
+
 namespace lumsim {
 
 namespace {
 
-constexpr uint32_t kHdu = 0xA100u;
-constexpr uint32_t kHgu = 0xA102u;
+constexpr uint32_t kHdu = BOARD_ESKRAN_HDU;
+constexpr uint32_t kHgu = BOARD_ESKRAN_HGU;
 
 const EskranVariant kVariants[] = {
     {"eskran_hdu", kHdu, 9, {5, 2.5, 1.25, 0.625, 10, 5, 2.5, 1.25, 10, 0, 0, 0}},
