@@ -79,6 +79,11 @@ struct AOSET {
   FP32 fAOMinCur; /* not used */
 };
 
+#ifdef __i386__
+LUM_STATIC_ASSERT(sizeof(AOSET) == 20 && offsetof(AOSET, fAOMaxVol) == 4 && offsetof(AOSET, fAOMinCur) == 16,
+                  "AOSET layout");
+#endif
+
 /* the multi-channel read a progress count belongs to */
 enum class MuxRead : INT16U { None = 0, Binary, Volts };
 
