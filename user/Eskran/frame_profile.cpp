@@ -68,7 +68,7 @@ constexpr LumProfile lum_profile = {
               .cw_d2 = 0x74, .control_words_first = 1, .park = LUM_PARK_LOWBYTE_0},
     .console = {.echo = 0, .sleeptime = 0.1f, .hide_cursor = 0, .ignore_sigint = 0, .cell_width = 20},
     .dio = kDio,
-    .ndio = 1,
+    .ndio = sizeof kDio / sizeof kDio[0],
     .event = &kEvents,
 };
 
