@@ -134,7 +134,8 @@ struct DEVICE_DATA {
   INT16U divisor1;
   INT16U divisor2;
   INT16U* ubuffer;
-  INT32U convert_num; /* samples */
+  INT32U convert_num;   /* samples */
+  INT32U buffer_locked; /* ubuffer is locked in memory */
   INT16U gain_array[16];
 };
 

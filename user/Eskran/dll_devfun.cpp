@@ -2,9 +2,8 @@
  * Open and close, the one register-access routine PortOp with its byte, word and double-word
  * helpers, and the raw port operations for the host (FIDs 26 to 29, 110, 111).
  */
-#include <sys/mman.h>
-
 #include "UEskran.h"
+#include "fai_request.h"
 
 namespace lum::eskran {
 
@@ -95,9 +94,8 @@ extern "C" DLL_EXPORT INT32S DLL_DeviceOpen(INT8S* filename, PTR_T* phandle) {
 extern "C" DLL_EXPORT INT32S DLL_DeviceClose(PTR_T* phandle) {
   if (phandle != nullptr && *phandle != 0) {
     /* the kernel stops a running acquisition when the node closes; its buffer is unlocked here */
-    const DEVICE_DATA* dev = Device(*phandle);
-    if (dev->ai_start_status && dev->ubuffer != nullptr)
-      (VOID) munlock(dev->ubuffer, static_cast<size_t>(dev->convert_num) * sizeof(INT16U));
+    DEVICE_DATA* dev = Device(*phandle);
+    UnlockOnce(dev->ubuffer, dev->convert_num, &dev->buffer_locked);
   }
   return lum_device_close(phandle);
 }

@@ -10,17 +10,14 @@
 #include <errno.h>
 #include <string.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 
 #include "UEskran.h"
+#include "fai_request.h"
 
 namespace lum::eskran {
 namespace {
 
 enum class FaiMode { Single, Scan };
-
-/* the buffer size of `count` samples in bytes */
-size_t BufferBytes(INT32U count) { return static_cast<size_t>(count) * sizeof(INT16U); }
 
 INT32S CheckGainCode(const DEVICE_DATA* dev, INT16U num_chan, const INT16U* gain_array) {
   if (gain_array == nullptr) return ERR_INVALID_PARAM;
@@ -90,15 +87,14 @@ INT32S FAICommonStart(DEVICE_DATA* dev, INT16U trig_src, INT32U sample_rate, INT
   req.bufsize = count * 2u; /* bytes */
   req.userptr = ubuf;
 
-  (VOID) mlock(ubuf, BufferBytes(count));
-  if (ioctl(static_cast<int>(dev->fd), LUM_IOC_INT_SCAN_START, &req) != 0) {
-    const int err = errno;
-    (VOID) munlock(ubuf, BufferBytes(count));
-    return err == EBUSY ? ERR_ACQUISITION_BUSY : ERR_INVALID_PARAM;
-  }
+  /* the flag of this attempt: a refusal must not touch the running acquisition's */
+  INT32U locked = 0;
+  if (LockedRequest(static_cast<INT32S>(dev->fd), LUM_IOC_INT_SCAN_START, &req, ubuf, count, &locked) != 0)
+    return errno == EBUSY ? ERR_ACQUISITION_BUSY : ERR_INVALID_PARAM;
 
   dev->ubuffer = ubuf;
   dev->convert_num = count;
+  dev->buffer_locked = locked;
   dev->start_chan = start_chan;
   dev->stop_chan = stop_chan;
   dev->num_chan = num_chan;
@@ -193,7 +189,7 @@ extern "C" DLL_EXPORT INT32S DLL_FAITerminate(PTR_T handle) {
   if (!dev->ai_start_status) return ERR_NONE;
   const int rc = ioctl(static_cast<int>(dev->fd), LUM_IOC_FAI_STOP, 0);
   dev->ai_start_status = 0;
-  (VOID) munlock(dev->ubuffer, BufferBytes(dev->convert_num));
+  UnlockOnce(dev->ubuffer, dev->convert_num, &dev->buffer_locked);
   return rc < 0 ? ERR_INVALID_PARAM : rc;
 }
 
