@@ -6,28 +6,9 @@ namespace {
 
 /* two ports, inputs and outputs at 0x03 and 0x0B, outputs written directly and read back from
  * the shadow; no device-type check */
-constexpr LumDioRow kDio[] = {{
-    .types = LUM_TYPES_ANY,
-    .absent = 0,
-    .nports_in = 2,
-    .nports_out = 2,
-    .di_form = LUM_DI_BYTE_REGS,
-    .in_regs = {REG_DIO0, REG_DIO1},
-    .do_form = LUM_DO_DIRECT,
-    .out_regs = {REG_DIO0, REG_DIO1},
-    .do_pause_us = 0,
-    .shadow_offset = static_cast<INT32S>(offsetof(DEVICE_DATA, do_last_status)),
-    .rb_form = LUM_RB_SHADOW,
-    .check_handle = 1,
-    .null_di = ERR_NULL_POINTER,
-    .null_do = ERR_NULL_POINTER,
-    .null_rb = ERR_NULL_POINTER,
-    .count0_ok_di = 0,
-    .count0_ok_do = 0,
-    .count0_ok_rb = 0,
-    .kernel_fail = ERR_DRIVER_IO,
-    .fail_fmt = nullptr,
-}};
+constexpr LumDioRow kDio[] = {lum_shadow_dio_row(LUM_TYPES_ANY, REG_DIO0, REG_DIO1,
+                                                 static_cast<INT32S>(offsetof(DEVICE_DATA, do_last_status)),
+                                                 ERR_NULL_POINTER, ERR_NULL_POINTER, ERR_NULL_POINTER)};
 
 /* any type; an enable answers the request's own value; a failed wait or check clears the type */
 constexpr LumEventPolicy kEvents = {
