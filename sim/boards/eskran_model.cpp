@@ -43,7 +43,13 @@ const EskranVariant& eskran_variant(uint32_t device_type) {
 EskranModel::EskranModel(uint32_t device_type) : variant_(eskran_variant(device_type)) {}
 
 void EskranModel::set_voltage(unsigned channel, double volts) {
-  if (channel < 16) volts_[channel] = volts;
+  Signal s;
+  s.volts = volts;
+  set_signal(channel, s);
+}
+
+void EskranModel::set_signal(unsigned channel, const Signal& s) {
+  if (channel < 16) signals_[channel] = s;
 }
 
 double EskranModel::ao_volts() const {
@@ -57,11 +63,7 @@ double EskranModel::signal_time() const {
 }
 
 double EskranModel::input_volts(unsigned channel) const {
-  double v = volts_[channel & 15u];
-  if (channel == 0 && loopback_)
-    v = ao_volts();
-  else if (channel == 0 && demo_sine_)
-    v = 2.0 * std::sin(2.0 * M_PI * 50.0 * signal_time());
+  double v = (channel == 0 && loopback_) ? ao_volts() : signal_at(signals_[channel & 15u], signal_time());
   return v + trim_[unsigned(EskranTrimmer::VR4)];
 }
 
@@ -216,8 +218,12 @@ void EskranModel::time_advanced(uint64_t now_usec, uint64_t delta_usec) {
 }
 
 void EskranModel::use_demo_defaults() {
-  for (unsigned c = 0; c < 16; ++c) volts_[c] = -2.0 + 0.25 * c;
-  demo_sine_ = true;
+  for (unsigned c = 1; c < 16; ++c) set_voltage(c, -2.0 + 0.25 * c);
+  Signal sine;
+  sine.kind = Signal::Sine;
+  sine.amplitude = 2.0;
+  sine.freq_hz = 50.0;
+  set_signal(0, sine);
   input_hz_ = 1000.0;
 }
 

@@ -24,10 +24,10 @@
 //   12, 13, 14, 15: 8254 counters 0, 1, 2 and control word
 //   20, 25 write: recorded (acquisition set-up)
 //
-// Inputs: a constant voltage per channel (test-settable), quantised with the range of the
-// channel's written code; bipolar ranges have their zero at code 2048. For tools and demos
-// (use_demo_defaults) channel 0 carries a 50 Hz sine of 2 V amplitude instead, sampled at the
-// board clock, or evenly at the requested rate during an acquisition. The six trimmers the
+// Inputs: a signal per channel (test-settable; a constant unless set otherwise), quantised with
+// the range of the channel's written code; bipolar ranges have their zero at code 2048. Signals
+// are evaluated at the board clock, or evenly at the requested rate during an acquisition. For
+// tools and demos (use_demo_defaults) channel 0 carries a 50 Hz sine of 2 V amplitude. The six trimmers the
 // calibration utility names (VR1-VR6) are error terms the operator turns: tests set them and
 // see the readings and the output move.
 #pragma once
@@ -37,6 +37,7 @@
 #include <string>
 
 #include "board_model.h"
+#include "signal_source.h"
 #include "timer8254.h"
 
 namespace lumsim {
@@ -79,8 +80,9 @@ class EskranModel : public BoardModel {
   std::string describe() const override;
 
   // ---- inputs
-  void set_voltage(unsigned channel, double volts);
-  double voltage(unsigned channel) const { return channel < 16 ? volts_[channel] : 0.0; }
+  void set_voltage(unsigned channel, double volts);  // a constant
+  void set_signal(unsigned channel, const Signal& s);
+  double voltage(unsigned channel) const { return channel < 16 ? signals_[channel].volts : 0.0; }
   // The output drives input 0 (the calibration loop-back of the wizards).
   void set_loopback(bool on) { loopback_ = on; }
   void set_trimmer(EskranTrimmer t, double value) { trim_[unsigned(t)] = value; }
@@ -133,7 +135,7 @@ class EskranModel : public BoardModel {
   const EskranVariant& variant_;
   Timer8254 timer_{12, 1, 15};
   std::array<uint8_t, 32> reg_{};  // last byte written per offset
-  std::array<double, 16> volts_{};
+  std::array<Signal, 16> signals_{};
   std::array<uint8_t, 16> range_{};
   std::array<double, 7> trim_{};
   bool loopback_ = false;
@@ -153,7 +155,6 @@ class EskranModel : public BoardModel {
 
   double input_hz_ = 0, input_frac_ = 0, clock_frac_ = 0;
   double pacer_clock_ = 1e6;
-  bool demo_sine_ = false;
   uint64_t now_usec_ = 0;
   bool acquiring_ = false;
   double acq_t0_ = 0, acq_rate_ = 0;
