@@ -2,6 +2,7 @@
 #include "board_model.h"
 #include "dravel_model.h"
 #include "eskran_model.h"
+#include "gorvath_model.h"
 #include "jexil_model.h"
 #include "taviro_model.h"
 
@@ -47,6 +48,8 @@ const std::vector<ModelInfo>& models() {
        &make_dravel_variant<0>},
       {"dravel_l", 0x1C306u, 32, "Dravel L: 16 inputs (16 bit) with channel queue, DMA, 8254",
        &make_dravel_variant<1>},
+      {"gorvath", 0xC321u, 64, "Gorvath: 4 outputs (12 bit), waveform stream, DIO, 8254, calibration circuit",
+       &make_gorvath_model},
       // Eskran boards
       {"eskran_hdu", 0xA100u, 32, "Eskran HDU: 16 inputs (12 bit), one 12-bit output, DIO, 8254", &make_eskran_model},
       {"eskran_hgu", 0xA102u, 32, "Eskran HGU: 16 high-gain inputs (12 bit), one 12-bit output, DIO, 8254",
