@@ -1,6 +1,7 @@
 // Every board model the simulated kernel driver can put behind a node.
 #include "board_model.h"
 #include "dravel_model.h"
+#include "eskran_model.h"
 #include "gorvath_model.h"
 #include "jexil_model.h"
 #include "taviro_model.h"
@@ -49,6 +50,10 @@ const std::vector<ModelInfo>& models() {
        &make_dravel_variant<1>},
       {"gorvath", 0xC321u, 64, "Gorvath: 4 outputs (12 bit), waveform stream, DIO, 8254, calibration circuit",
        &make_gorvath_model},
+      // Eskran boards
+      {"eskran_hdu", 0xA100u, 32, "Eskran HDU: 16 inputs (12 bit), one 12-bit output, DIO, 8254", &make_eskran_model},
+      {"eskran_hgu", 0xA102u, 32, "Eskran HGU: 16 high-gain inputs (12 bit), one 12-bit output, DIO, 8254",
+       &make_eskran_model},
   };
   return all;
 }
