@@ -208,6 +208,9 @@ int UsbFirmware::transfer(UsbTransfer& t, uint8_t* data) {
       shared_->status_pending = true;
     }
     if (status_cmd || row->asks_answer) {
+      // a command while another thread's command still waits for its answer: the two interleave
+      if (shared_->paired_pid != 0 && (shared_->paired_pid != t.pid || shared_->paired_tid != tid))
+        ++shared_->interleave_violations;
       shared_->paired_pid = t.pid;
       shared_->paired_tid = tid;
     }
@@ -216,7 +219,7 @@ int UsbFirmware::transfer(UsbTransfer& t, uint8_t* data) {
 
   // IN: an answer must come from the thread whose command it answers
   if (row->answer) {
-    if (shared_->paired_pid != 0 && (shared_->paired_pid != t.pid || shared_->paired_tid != tid))
+    if (shared_->paired_pid != t.pid || shared_->paired_tid != tid)
       ++shared_->interleave_violations;
     shared_->paired_pid = 0;
     shared_->paired_tid = 0;
