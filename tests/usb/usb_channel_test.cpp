@@ -235,6 +235,35 @@ TEST_P(Channel, AHolderKilledInsideACommandLeavesTheLockFree) {
   check_protocol = false;  // the killed child's command never got its answer read
 }
 
+void on_signal(int) {}
+
+TEST_P(Channel, ASignalWhileWaitingForTheLockDoesNotFailTheCommand) {
+  open_form(GetParam());
+  struct sigaction sa {};
+  sa.sa_handler = on_signal;  // no SA_RESTART: the wait is interrupted
+  struct sigaction old {};
+  ASSERT_EQ(sigaction(SIGUSR1, &sa, &old), 0);
+  const int id = semget(key(), 0, 0);
+  struct sembuf take {0, -1, 0}, give {0, 1, 0};
+  ASSERT_EQ(semop(id, &take, 1), 0);  // another user holds the board
+  INT32S rc = -1;
+  std::thread user([&] {
+    INT16U r = 0;
+    PT_AIBinaryIn in{0, 0, &r};
+    rc = call(5, &in);
+  });
+  for (int i = 0; i < 2000 && semctl(id, 0, GETNCNT) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(semctl(id, 0, GETNCNT), 1) << "the command waits for the lock";
+  pthread_kill(user.native_handle(), SIGUSR1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(fw().transfers().empty()) << "still waiting after the signal";
+  ASSERT_EQ(semop(id, &give, 1), 0);
+  user.join();
+  sigaction(SIGUSR1, &old, nullptr);
+  EXPECT_EQ(rc, 0);
+  expect_lock_free();
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, Channel, ::testing::ValuesIn(all_forms()), form_name);
 
 // ------------------------------------------------------------------ look-up, open, close

@@ -299,6 +299,9 @@ TEST_P(Module, BoardNumberAndFirmwareVersion) {
   std::vector<uint8_t> v;
   ASSERT_EQ(get_prop(PROP_BOARD_ID, &v, 4), 0);
   EXPECT_EQ(v[0], form.nevrel ? 3 : 9) << "Mirsk asks the kernel again, Nevrel keeps the number of the open";
+  lumsim::inject({LUM_IOC_DEVINFO, 1, -1, EIO, -1, ""});
+  EXPECT_EQ(get_prop(PROP_BOARD_ID, &v, 4), form.nevrel ? 0 : ERR_DRIVER_IO);
+  lumsim::clear_faults();
   uint8_t text[64];
   for (int i = 0; i < 64; ++i) text[i] = uint8_t('A' + i % 26);  // no terminating NUL
   fw().set_version(text);
