@@ -89,27 +89,12 @@ constexpr Row kRows[] = {
     {127, 14, true, X, 4, X, X, 0, false, false},      // flags read during the stop sequence
 };
 
-UsbRequestRule rule_of(const Row& r) {
-  UsbRequestRule u{r.group, r.command, r.in, {r.a, r.m, r.n, r.o}, r.status, r.asks_answer, r.answer};
-  return u;
-}
-
 // What a 127/3 answers when no command left a status to report.
 constexpr uint32_t kNoStatus = 0xEEEEEEEEu;
 // The status a refused (malformed) command leaves.
 constexpr uint32_t kMalformed = 0xE1u;
 
 }  // namespace
-
-const UsbRequestRule* usb_rule(uint8_t group, uint16_t command) {
-  static thread_local UsbRequestRule found;
-  for (const Row& r : kRows)
-    if (r.group == group && r.command == command) {
-      found = rule_of(r);
-      return &found;
-    }
-  return nullptr;
-}
 
 void* usb_shared_alloc(size_t size) {
   void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);

@@ -29,19 +29,6 @@ enum class UsbForm : uint8_t { A = 0, M = 1, N = 2, O = 3 };
 
 inline bool usb_form_big_endian(UsbForm f) { return f == UsbForm::A || f == UsbForm::O; }
 
-// One row of the request table. len[form] is the wLength the form uses (-1: the form does not
-// serve the request).
-struct UsbRequestRule {
-  uint8_t group;       // bRequest
-  uint16_t command;    // wValue
-  bool in;             // device-to-host
-  int16_t len[4];      // per UsbForm
-  uint8_t status_forms; // bit per UsbForm: there the OUT is answered by the status of 127/3
-  bool asks_answer;    // an OUT whose answer is a group-specific IN (command with answer)
-  bool answer;         // an IN that answers a preceding OUT (or 127/3 itself)
-};
-const UsbRequestRule* usb_rule(uint8_t group, uint16_t command);
-
 // The module's byte order on the wire.
 struct UsbWire {
   bool big = false;

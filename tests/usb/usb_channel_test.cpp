@@ -352,7 +352,7 @@ TEST_P(OpenClose, AFailedOpenLeavesNoHandleAndNoDescriptor) {
   struct Row {
     const char* name;
     std::string extra;
-    int fault;  // 0: none, 1: 0x6A04 refused, 2: 4/9 refused, 3: node refused
+    int fault;  // 0: none, 1: 0x6A04 refused, 2: 4/9 refused, 3: node refused, 4: no record
     INT32S rc;
   };
   const uint32_t wrong = f.nevrel ? BOARD_MIRSK : BOARD_NEVREL;
@@ -362,6 +362,7 @@ TEST_P(OpenClose, AFailedOpenLeavesNoHandleAndNoDescriptor) {
       {"wrong_type", type, 0, ERR_BOARD_NOT_SUPPORTED},
       {"devinfo_refused", "", 1, f.nevrel ? ERR_DRIVER_IO : -1},
       {"node_refused", "", 3, ERR_INVALID_HANDLE},
+      {"no_memory", "", 4, f.nevrel ? ERR_MEMORY_ALLOC : ERR_GENERAL_FAILURE},
   };
   if (f.type != BOARD_MIRSK_A) rows.push_back({"clock_refused", "", 2, ERR_USB_TRANSFER});
   for (const Row& r : rows) {
@@ -373,6 +374,7 @@ TEST_P(OpenClose, AFailedOpenLeavesNoHandleAndNoDescriptor) {
     if (r.fault == 1) lumsim::inject({LUM_IOC_DEVINFO, 0, -1, EIO, -1, ""});
     if (r.fault == 2) model_as<lumsim::MirskModel>().inject({4, 9, 0, EIO, -1, -1, -1, 0, {}});
     if (r.fault == 3) lumsim::fail_open("/dev/lumdaq0", EACCES);
+    if (r.fault == 4) lumsim::fail_allocations(1, 1);  // the look-up's table first, then the record
     testing::internal::CaptureStdout();
     PTR_T h = 0x55;
     EXPECT_EQ(open_path("/dev/lumdaq0", &h), r.rc);
