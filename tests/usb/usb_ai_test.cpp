@@ -191,6 +191,19 @@ TEST_P(Input, VoltsOfAnInputFollowTheGainOfTheCall) {
   }
 }
 
+TEST_P(Input, AnOutputWiredToAnInputIsMeasured) {
+  open_form(GetParam());
+  ASSERT_EQ(ao_config(0, 0, 10.0f, 0.0f), 0);
+  ASSERT_EQ(ao_volts(0, 4.0f), 0);
+  fw().wire_loopback(0, 5);
+  ASSERT_EQ(config(5, 4), 0);
+  FP32 v = 0;
+  PT_AIVoltageIn in{5, 4, 0, &v};
+  ASSERT_EQ(call(7, &in), 0);
+  EXPECT_NEAR(v, fw().meter(0), 0.006);
+  EXPECT_NEAR(v, 4.0, 0.01);
+}
+
 struct ScaleCase {
   const char* name;
   PT_AIScale rec;

@@ -185,6 +185,18 @@ TEST_P(Channel, TwoProcessesNeverReadEachOthersAnswers) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(fw().interleave_violations(), 0u);
   expect_lock_free();
+  // and the module they share is one: what one process writes, the other reads back
+  pid_t writer = fork();
+  if (writer == 0) {
+    lum_struct s{};
+    INT8U b = 0x3C;
+    s.portcount = 1;
+    s.buffer = &b;
+    _exit(plug->entry(135, handle, reinterpret_cast<PTR_T>(&s)) == 0 ? 0 : 1);
+  }
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(fw().do_latch(), 0x3C);
 }
 
 TEST_P(Channel, ThePairingCheckerSeesCommandsSentWithoutTheLock) {
@@ -330,6 +342,21 @@ TEST_P(OpenClose, TheFirstListedEntryGivesTheBoardNumber) {
   EXPECT_EQ(plug->entry(1, reinterpret_cast<PTR_T>(&h), 0), ERR_INVALID_HANDLE) << "a second close";
   EXPECT_EQ(plug->entry(1, 0, 0), ERR_INVALID_HANDLE);
   EXPECT_EQ(sem_value(f.key_base | 5), 1);
+}
+
+TEST_P(OpenClose, ANameFillingTheWholeFieldHasNoEnd) {
+  const Form& f = GetParam();
+  const std::string full = "/dev/lumdaq" + std::string(89, '0');  // 100 characters, no room for a NUL
+  const std::string longer = full + "1";                            // 101: no record can name it
+  ASSERT_EQ(full.size(), 100u);
+  configure(full + "=" + f.model);
+  configure(longer + "=" + f.model);
+  lumsim::set_usb_table({{full, 4}, {longer, 6}});
+  PTR_T h = 0;
+  ASSERT_EQ(open_path(full, &h), 0);
+  EXPECT_EQ(sem_value(f.key_base | 4), 1);
+  EXPECT_EQ(plug->entry(1, reinterpret_cast<PTR_T>(&h), 0), 0);
+  EXPECT_EQ(open_path(longer, &h), ERR_INVALID_HANDLE);
 }
 
 TEST_P(OpenClose, TheModuleFormIsSetUpAtOpen) {
