@@ -340,6 +340,26 @@ void MirskModel::set_freq_words(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t 
   s_->freq_words[2] = c2;
   s_->freq_ret = ret;
 }
+void MirskModel::set_input_frequency(double hz) {
+  LOCKED;
+  const double clk = s_->base_clk;
+  if (hz <= 0 || clk <= 0) {
+    s_->freq_words[0] = s_->freq_words[1] = s_->freq_words[2] = 0;
+    return;
+  }
+  if (hz >= 1000.0) {  // gate of c1 + 245 = 10000 ticks
+    s_->freq_words[0] = uint32_t(std::llround(hz * 10000.0 / clk));
+    s_->freq_words[1] = 9755;
+    s_->freq_words[2] = 0;
+    return;
+  }
+  const double ticks = std::fmax(clk / hz - 1.5, 0.0);  // period = c1 * 65536 + c0 + 1.5 ticks
+  const uint64_t t = uint64_t(std::llround(ticks));
+  s_->freq_words[0] = uint32_t(t & 0xFFFF);
+  s_->freq_words[1] = uint32_t(t >> 16);
+  s_->freq_words[2] = 1;
+}
+
 void MirskModel::set_base_clock(uint32_t hz) { LOCKED; s_->base_clk = hz; }
 void MirskModel::set_version(const uint8_t (&text)[64]) { LOCKED; std::memcpy(s_->version, text, 64); }
 void MirskModel::set_stop_flags(uint32_t flags) { LOCKED; s_->stop_flags = flags; }
@@ -368,7 +388,7 @@ std::string MirskModel::describe() const {
 void MirskModel::use_demo_defaults() {
   for (unsigned i = 0; i < 16; ++i) set_input(i, 0.25 * (double(i) - 7.5));
   set_di(0xA5);
-  set_freq_words(1000, 9755, 0);
+  set_input_frequency(1000000.0);
 }
 
 std::unique_ptr<BoardModel> make_mirsk_model(uint32_t device_type) {

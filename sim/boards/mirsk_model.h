@@ -51,6 +51,9 @@ class MirskModel : public UsbFirmware {
   void fire_edges(uint32_t n);             // edges on counter 0's input
   void set_event_overflow(uint16_t v);
   void set_freq_words(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t ret = 0);
+  // the words a signal of `hz` on counter 0 gives: edges in a 10000-tick gate from 1 kHz up,
+  // below that the period in clock ticks (c2 = 1)
+  void set_input_frequency(double hz);
   void set_base_clock(uint32_t hz);
   void set_version(const uint8_t (&text)[64]);
   void set_stop_flags(uint32_t flags);

@@ -194,6 +194,15 @@ TEST_P(Module, FrequencyFromTheMeasurementWords) {
     EXPECT_EQ(call(33, &rd), r.rc) << r.c0;
     EXPECT_NEAR(hz, r.hz, std::fabs(r.hz) * 1e-6 + 1e-6) << r.c0;
   }
+  if (f > 0) {
+    for (double hz : {50.0, 999.0, 250000.0}) {
+      fw().set_input_frequency(hz);
+      FP32 got = 0;
+      PT_CounterFreqRead rd{0, &got};
+      ASSERT_EQ(call(33, &rd), 0);
+      EXPECT_NEAR(got, hz, hz * 1e-3) << "a signal of " << hz << " Hz";
+    }
+  }
   PT_CounterFreqRead nul{0, nullptr};
   EXPECT_EQ(call(33, &nul), ERR_NULL_POINTER);
   PT_CounterFreqRead c1{1, nullptr};
