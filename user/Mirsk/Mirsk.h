@@ -14,6 +14,37 @@
 #include "plugin.h"
 #include "usbio.h"
 
+/* the operations the plug-ins export (each defined in its dll_*.cpp) */
+extern "C" {
+INT32S DLL_DeviceOpen(INT8S* filename, PTR_T* phandle);
+INT32S DLL_DeviceClose(PTR_T* phandle);
+INT32S DLL_AIConfig(PTR_T, PT_AIConfig*);
+INT32S DLL_AIBinaryIn(PTR_T, PT_AIBinaryIn*);
+INT32S DLL_AIScale(PTR_T, PT_AIScale*);
+INT32S DLL_AIVoltageIn(PTR_T, PT_AIVoltageIn*);
+INT32S DLL_MAIConfig(PTR_T, PT_MAIConfig*);
+INT32S DLL_MAIBinaryIn(PTR_T, PT_MAIBinaryIn*);
+INT32S DLL_MAIVoltageIn(PTR_T, PT_MAIVoltageIn*);
+INT32S DLL_AOConfig(PTR_T, PT_AOConfig*);
+INT32S DLL_AOBinaryOut(PTR_T, PT_AOBinaryOut*);
+INT32S DLL_AOVoltageOut(PTR_T, PT_AOVoltageOut*);
+INT32S DLL_AOScale(PTR_T, PT_AOScale*);
+INT32S DLL_CounterEventStart(PTR_T, PT_CounterEventStart*);
+INT32S DLL_CounterEventRead(PTR_T, PT_CounterEventRead*);
+INT32S DLL_CounterFreqStart(PTR_T, PT_CounterFreqStart*);
+INT32S DLL_CounterFreqRead(PTR_T, PT_CounterFreqRead*);
+INT32S DLL_CounterPulseStart(PTR_T, PT_CounterPulseStart*);
+INT32S DLL_CounterReset(PTR_T, INT32U);
+INT32S DLL_EnableEvent(PTR_T, PT_EnableEvent*);
+INT32S DLL_CheckEvent(PTR_T, PT_CheckEvent*);
+INT32S DLL_ClearFlag(PTR_T, INT32U);
+INT32S DLL_DeviceSetProperty(PTR_T, PT_DeviceSetParam*);
+INT32S DLL_DeviceGetProperty(PTR_T, PT_DeviceGetParam*);
+INT32S DLL_DioReadDIPorts(PTR_T, INT32U, INT32U, INT8U*);
+INT32S DLL_DioWriteDOPorts(PTR_T, INT32U, INT32U, INT8U*);
+INT32S DLL_DioReadDOPorts(PTR_T, INT32U, INT32U, INT8U*);
+}
+
 namespace lum::usbdaq {
 
 enum class UsbForm : INT8U { A, M, N };
