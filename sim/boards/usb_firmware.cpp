@@ -161,6 +161,7 @@ int UsbFirmware::transfer(UsbTransfer& t, uint8_t* data) {
     struct timespec ts {time_t(fault->delay_ms / 1000), long(fault->delay_ms % 1000) * 1000000L};
     detail::real::nanosleep(&ts, nullptr);
   }
+  if (fault && fault->during) fault->during();
   if (fault && fault->fail_errno) return fault->fail_errno;
 
   UsbSharedLock lk(&shared_->mu);

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -71,6 +72,7 @@ struct UsbFault {
   int64_t size = -1;             // >= 0: the answer's usSize field (DI/DO answers)
   uint32_t delay_ms = 0;         // the transfer takes this long (real time)
   std::vector<uint8_t> reply;    // non-empty: these bytes are the answer, verbatim
+  std::function<void()> during;  // called while the transfer is under way (to look at locks, say)
 };
 
 // Counters and the status every process sees (lives in the shared block).

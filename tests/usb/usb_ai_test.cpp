@@ -160,16 +160,16 @@ TEST_P(Input, ChecksComeInTheirOrderAndSendNothing) {
 TEST_P(Input, TheFirmwaresOwnCodeIsTheResult) {
   open_form(GetParam());
   INT16U r = 0x5555;
-  fw().inject({2, 3, 1, 0, -1, 7, -1, 0, {}});
+  fw().inject(fault(2, 3, 1, 0, -1, 7, -1, 0));
   EXPECT_EQ(read(0, 0, &r), 7);
   EXPECT_EQ(r, 0x5555) << "no reading on a refused conversion";
-  fw().inject({2, 5, 1, 0, -1, 0x00010005, -1, 0, {}});
+  fw().inject(fault(2, 5, 1, 0, -1, 0x00010005, -1, 0));
   PT_MAIBinaryIn in{1, 0, 0, &r};
   EXPECT_EQ(call(10, &in), 5) << "the low 16 bits of the block's code";
   // a reading wider than the converter keeps its converter's bits
   std::vector<uint8_t> wide(8, 0);
   fw().wire().put32(wide.data(), 4, 0xFFFF);
-  fw().inject({2, 3, 1, 0, -1, -1, -1, 0, wide});
+  fw().inject(fault(2, 3, 1, 0, -1, -1, -1, 0, wide));
   ASSERT_EQ(read(0, 0, &r), 0);
   EXPECT_EQ(r, form.nevrel ? 0xFFFF : 0x0FFF);
   expect_lock_free();

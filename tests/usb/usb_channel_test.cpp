@@ -93,9 +93,9 @@ struct LockCase {
 
 TEST_P(Channel, EveryFailureGivesTheLockBack) {
   const LockCase cases[] = {
-      {"out_refused", {2, 2, 0, EIO, -1, -1, -1, 0, {}}, ERR_USB_TRANSFER},
-      {"answer_refused", {2, 3, 0, ETIMEDOUT, -1, -1, -1, 0, {}}, ERR_USB_TRANSFER},
-      {"firmware_code", {2, 3, 0, 0, -1, 7, -1, 0, {}}, 7},
+      {"out_refused", fault(2, 2, 0, EIO, -1, -1, -1, 0), ERR_USB_TRANSFER},
+      {"answer_refused", fault(2, 3, 0, ETIMEDOUT, -1, -1, -1, 0), ERR_USB_TRANSFER},
+      {"firmware_code", fault(2, 3, 0, 0, -1, 7, -1, 0), 7},
   };
   open_form(GetParam());
   for (const LockCase& c : cases) {
@@ -109,9 +109,9 @@ TEST_P(Channel, EveryFailureGivesTheLockBack) {
     EXPECT_EQ(call(5, &in), 0) << "the next command proceeds";
   }
   const LockCase status_cases[] = {
-      {"command_refused", {3, 1, 0, EPIPE, -1, -1, -1, 0, {}}, ERR_USB_TRANSFER},
-      {"status_refused", {127, 3, 0, EIO, -1, -1, -1, 0, {}}, ERR_USB_TRANSFER},
-      {"status_nonzero", {3, 1, 0, 0, 2, -1, -1, 0, {}}, ERR_DRIVER_IO},
+      {"command_refused", fault(3, 1, 0, EPIPE, -1, -1, -1, 0), ERR_USB_TRANSFER},
+      {"status_refused", fault(127, 3, 0, EIO, -1, -1, -1, 0), ERR_USB_TRANSFER},
+      {"status_nonzero", fault(3, 1, 0, 0, 2, -1, -1, 0), ERR_DRIVER_IO},
   };
   for (const LockCase& c : status_cases) {
     SCOPED_TRACE(c.name);
@@ -161,8 +161,8 @@ TEST_P(Channel, OnlyTheCreatorPostsTheLock) {
 
 TEST_P(Channel, TwoProcessesNeverReadEachOthersAnswers) {
   open_form(GetParam());
-  fw().inject({2, 3, 0, 0, -1, -1, -1, 1, {}});  // a slow conversion: 1 ms per answer
-  fw().inject({127, 3, 0, 0, -1, -1, -1, 1, {}});
+  fw().inject(fault(2, 3, 0, 0, -1, -1, -1, 1));  // a slow conversion: 1 ms per answer
+  fw().inject(fault(127, 3, 0, 0, -1, -1, -1, 1));
   pid_t child = fork();
   if (child == 0) {
     INT32S bad = 0;
@@ -230,7 +230,7 @@ TEST_P(Channel, AHolderKilledInsideACommandLeavesTheLockFree) {
   open_form(GetParam());
   pid_t child = fork();
   if (child == 0) {
-    fw().inject({2, 3, 0, 0, -1, -1, -1, 20000, {}});  // the child's answer never comes in time
+    fw().inject(fault(2, 3, 0, 0, -1, -1, -1, 20000));  // the child's answer never comes in time
     INT16U r = 0;
     PT_AIBinaryIn in{0, 0, &r};
     call(5, &in);
@@ -359,6 +359,40 @@ TEST_P(OpenClose, ANameFillingTheWholeFieldHasNoEnd) {
   EXPECT_EQ(open_path(longer, &h), ERR_INVALID_HANDLE);
 }
 
+TEST_P(OpenClose, OnlyTheDialectsPlainReadsGoWithoutTheLock) {
+  const Form& f = GetParam();
+  configure(std::string("/dev/lumdaq0=") + f.model + ",usbid=1");
+  node = "/dev/lumdaq0";
+  // the lock's value while each request is under way
+  int clock = -2, version = -2, command = -2;
+  auto& m = model_as<lumsim::MirskModel>();
+  UsbFault look{};
+  look.group = 4;
+  look.command = 9;
+  look.during = [&] { clock = sem_value(f.key_base | 1); };
+  m.inject(look);
+  look.group = 127;
+  look.command = 5;
+  look.during = [&] { version = sem_value(f.key_base | 1); };
+  m.inject(look);
+  look.group = 2;
+  look.command = 1;
+  look.during = [&] { command = sem_value(f.key_base | 1); };
+  m.inject(look);
+  PTR_T h = 0;
+  ASSERT_EQ(open_path("/dev/lumdaq0", &h), 0);
+  std::swap(h, handle);
+  std::vector<uint8_t> v;
+  EXPECT_EQ(get_prop(PROP_FIRMWARE_VERSION, &v, 64), 0);
+  PT_AIConfig ai{0, 0};
+  EXPECT_EQ(call(3, &ai), 0);
+  std::swap(h, handle);
+  EXPECT_EQ(plug->entry(1, reinterpret_cast<PTR_T>(&h), 0), 0);
+  EXPECT_EQ(clock, f.type == BOARD_MIRSK_A ? -2 : f.nevrel ? 0 : 1) << "board clock";
+  EXPECT_EQ(version, f.nevrel ? 0 : 1) << "firmware version";
+  EXPECT_EQ(command, 0) << "a command holds the lock";
+}
+
 TEST_P(OpenClose, TheModuleFormIsSetUpAtOpen) {
   const Form& f = GetParam();
   open_form(f);
@@ -399,7 +433,7 @@ TEST_P(OpenClose, AFailedOpenLeavesNoHandleAndNoDescriptor) {
     configure(std::string("/dev/lumdaq0=") + f.model + ",usbid=2" + (r.extra.empty() ? "" : "," + r.extra));
     node = "/dev/lumdaq0";
     if (r.fault == 1) lumsim::inject({LUM_IOC_DEVINFO, 0, -1, EIO, -1, ""});
-    if (r.fault == 2) model_as<lumsim::MirskModel>().inject({4, 9, 0, EIO, -1, -1, -1, 0, {}});
+    if (r.fault == 2) model_as<lumsim::MirskModel>().inject(fault(4, 9, 0, EIO, -1, -1, -1, 0));
     if (r.fault == 3) lumsim::fail_open("/dev/lumdaq0", EACCES);
     if (r.fault == 4) lumsim::fail_allocations(1, 1);  // the look-up's table first, then the record
     testing::internal::CaptureStdout();

@@ -20,6 +20,21 @@ const Form kFormN{"nevrel", "drv_nevrel", "nevrel", BOARD_NEVREL, kNevrelKey, fa
 std::vector<Form> all_forms() { return {kFormA, kFormM, kFormN}; }
 std::string form_name(const ::testing::TestParamInfo<Form>& info) { return info.param.name; }
 
+lumsim::UsbFault fault(uint8_t group, uint16_t command, int nth, int err, int64_t status, int64_t ret,
+                       int64_t size, uint32_t delay_ms, std::vector<uint8_t> reply) {
+  lumsim::UsbFault f;
+  f.group = group;
+  f.command = command;
+  f.nth = nth;
+  f.fail_errno = err;
+  f.status = status;
+  f.ret_code = ret;
+  f.size = size;
+  f.delay_ms = delay_ms;
+  f.reply = std::move(reply);
+  return f;
+}
+
 void remove_board_semaphores() {
   (void)kPrivateIpc;
   for (key_t base : {kMirskKey, kNevrelKey})

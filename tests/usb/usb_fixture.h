@@ -38,6 +38,12 @@ void remove_board_semaphores();
 // Value of semaphore 0 of the set with this key, or -1 when the set does not exist.
 int sem_value(key_t key);
 
+// A firmware fault on request group/command at its nth use (0: every use): the transfer fails
+// with `err`, or the command leaves `status`, the answer carries `ret` and `size` (-1: as the
+// module answers), after `delay_ms`, or the answer is `reply` verbatim.
+lumsim::UsbFault fault(uint8_t group, uint16_t command, int nth, int err, int64_t status, int64_t ret,
+                       int64_t size, uint32_t delay_ms, std::vector<uint8_t> reply = {});
+
 class UsbTest : public lumtest::BoardTest {
  protected:
   void SetUp() override;

@@ -130,13 +130,13 @@ TEST_P(Module, DigitalPortsGoThroughTheModule) {
   EXPECT_EQ(dio(135, 0, 0, &b), 0);
   EXPECT_TRUE(fw().transfers().empty()) << "portcount 0 moves nothing";
   // replies that do not match their request
-  fw().inject({1, 5, 1, 0, -1, -1, 2, 0, {}});
+  fw().inject(fault(1, 5, 1, 0, -1, -1, 2, 0));
   EXPECT_EQ(dio(134, 0, 1, &b), ERR_USB_TRANSFER);
-  fw().inject({1, 3, 1, 0, -1, -1, 2, 0, {}});
+  fw().inject(fault(1, 3, 1, 0, -1, -1, 2, 0));
   EXPECT_EQ(dio(136, 0, 1, &b), ERR_USB_BAD_REPLY);
-  fw().inject({1, 3, 1, 0, -1, 1, -1, 0, {}});
+  fw().inject(fault(1, 3, 1, 0, -1, 1, -1, 0));
   EXPECT_EQ(dio(136, 0, 1, &b), 1) << "the firmware's code in host order";
-  fw().inject({1, 1, 1, 0, 2, -1, -1, 0, {}});
+  fw().inject(fault(1, 1, 1, 0, 2, -1, -1, 0));
   b = 0x11;
   EXPECT_EQ(dio(135, 0, 1, &b), ERR_DRIVER_IO);
   expect_lock_free();
@@ -156,7 +156,7 @@ TEST_P(Module, EventCountingOnCounter0) {
   ASSERT_EQ(call(31, &rd), 0);
   EXPECT_EQ(count, 70000u);
   EXPECT_EQ(over, 1);
-  fw().inject({4, 3, 1, 0, -1, 3, -1, 0, {}});
+  fw().inject(fault(4, 3, 1, 0, -1, 3, -1, 0));
   EXPECT_EQ(call(31, &rd), ERR_EVENT_COUNT_FAILED);
   PT_CounterEventRead nulls{0, nullptr, &count};
   EXPECT_EQ(call(31, &nulls), ERR_NULL_POINTER);
@@ -363,7 +363,7 @@ TEST_P(Module, PacerRateProgramsTheModule) {
   std::vector<uint8_t> v;
   ASSERT_EQ(get_prop(PROP_PACER_RATE, &v, 4), 0);
   EXPECT_EQ(v[0] | v[1] << 8, a ? 32000 : 32051);
-  fw().inject({2, 10, 1, 0, 1, -1, -1, 0, {}});
+  fw().inject(fault(2, 10, 1, 0, 1, -1, -1, 0));
   EXPECT_EQ(set_prop32(PROP_PACER_RATE, 1000), ERR_DRIVER_IO) << "a refused pacer is reported";
   EXPECT_EQ(set_prop32(PROP_PACER_RATE, 0), 0) << "rate 0 divides nothing";
   EXPECT_EQ(w16(last_payload(2, 10), 2), 0);
