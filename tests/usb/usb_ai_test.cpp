@@ -148,6 +148,14 @@ TEST_P(Input, ChecksComeInTheirOrderAndSendNothing) {
   EXPECT_EQ(call(10, &trig), ERR_INVALID_TRIGGER_MODE);
   PT_MAIConfig nogains{1, 0, nullptr};
   EXPECT_EQ(call(9, &nogains), form.nevrel ? ERR_NULL_POINTER : ERR_BAD_ADDRESS);
+  INT16U gain0 = 0;
+  PT_MAIConfig one{1, 0, &gain0};
+  lumsim::fail_allocations(1);
+  EXPECT_EQ(call(9, &one), ERR_MEMORY_ALLOC) << "the working copy of the gains";
+  FP32 volts = 0;
+  PT_MAIVoltageIn vin{1, 0, &gain0, 0, &volts};
+  lumsim::fail_allocations(1, 1);
+  EXPECT_EQ(call(11, &vin), ERR_MEMORY_ALLOC) << "the readings";
   EXPECT_EQ(call_null(3), ERR_INVALID_PARAM);
   EXPECT_EQ(call_null(5), ERR_INVALID_PARAM);
   PT_AIVoltageIn badgain{0, 5, 0, nullptr};
