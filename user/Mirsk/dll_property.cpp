@@ -1,6 +1,7 @@
 /* Device properties: the values of each form, the output ranges, the firmware version; the
  * pacer rate, the channel pairs and an output range set. */
 #include <stdio.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -94,6 +95,13 @@ extern "C" DLL_EXPORT INT32S DLL_DeviceGetProperty(PTR_T phandle, PT_DeviceGetPa
   }
 }
 
+/* the caller's value, through the working page, into `item` (10 when the caller gives less) */
+static INT32S TakeValue(const PT_DeviceSetParam* p, INT8U* page, INT32U size, VOID* item) {
+  INT32S rc = GetUserBuf(p->pData, p->Length, size, page);
+  if (rc == ERR_NONE) memcpy(item, page, size);
+  return rc;
+}
+
 extern "C" DLL_EXPORT INT32S DLL_DeviceSetProperty(PTR_T phandle, PT_DeviceSetParam* lpDeviceSetParam) {
   PT_DeviceSetParam* p = lpDeviceSetParam;
   if (p == nullptr) return ERR_INVALID_PARAM;
@@ -101,13 +109,14 @@ extern "C" DLL_EXPORT INT32S DLL_DeviceSetProperty(PTR_T phandle, PT_DeviceSetPa
   if (dev == nullptr) return ERR_INVALID_HANDLE;
   if (p->pData == nullptr) return ERR_NULL_POINTER;
   if (usb_traits.set_len0_refused && p->Length == 0) return ERR_INVALID_PARAM;
+  /* the value is taken into a working page first; without one the set is refused with 1 */
   long page = sysconf(_SC_PAGESIZE);
   WorkArray<INT8U> work(page > 0 ? static_cast<size_t>(page) : 4096u);
   if (!work) return ERR_MEMORY_ALLOC;
   switch (p->nID) {
     case PROP_PACER_RATE: {
       INT32U rate = 0;
-      INT32S rc = GetUserBuf(p->pData, p->Length, sizeof rate, &rate);
+      INT32S rc = TakeValue(p, work.get(), sizeof rate, &rate);
       if (rc != ERR_NONE) return rc;
       dev->sample_rate = rate;
       GetActualRate(kModuleClockMHz, rate, &dev->divisor, &dev->actual_rate);
@@ -116,7 +125,7 @@ extern "C" DLL_EXPORT INT32S DLL_DeviceSetProperty(PTR_T phandle, PT_DeviceSetPa
     }
     case PROP_AO_CHAN_RANGE: {
       AORANGESET r{};
-      INT32S rc = GetUserBuf(p->pData, p->Length, sizeof r, &r);
+      INT32S rc = TakeValue(p, work.get(), sizeof r, &r);
       if (rc != ERR_NONE) return rc;
       if (r.usChan > 1) return ERR_INVALID_CHANNEL;
       return AORangeSet(dev, r.usAOType, r.usChan, r.usAOSource, r.fAOMax, r.fAOMin);
@@ -124,7 +133,7 @@ extern "C" DLL_EXPORT INT32S DLL_DeviceSetProperty(PTR_T phandle, PT_DeviceSetPa
     case PROP_AI_CHAN_CONFIG: {
       if (!dev->form->pairs) return ERR_PROPERTY_NOT_SUPPORTED;
       INT32U mask = 0;
-      INT32S rc = GetUserBuf(p->pData, p->Length, sizeof mask, &mask);
+      INT32S rc = TakeValue(p, work.get(), sizeof mask, &mask);
       if (rc != ERR_NONE) return rc;
       /* reaches the module with the next request that carries the channel configuration */
       dev->sd_mask = CompletePairs(static_cast<INT16U>(mask & 0xFFFFu));
