@@ -1,6 +1,6 @@
 // The vendor-request side of a Lumetric USB module: what every module's firmware shares.
 //
-// A module answers USB control transfers (kernel request 0x6B01). This part holds the request
+// A module answers USB control transfers (kernel request 0x6B01). This file holds the request
 // table (number, direction, length per module form, whether a status follows), checks every
 // transfer against it, keeps the "last status" that IN 127/3 reports, logs every transfer with
 // its raw payload bytes, counts protocol errors and interleaved command/answer pairs, and

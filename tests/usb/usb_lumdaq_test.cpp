@@ -6,7 +6,7 @@
 
 namespace {
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+bool contains(const std::string& s, const std::string& piece) { return s.find(piece) != std::string::npos; }
 
 TEST(LumdaqUsb, ReadsAnInputOfEachForm) {
   for (const char* model : {"mirsk", "mirsk_a", "nevrel"}) {
