@@ -327,6 +327,7 @@ TEST_P(OpenClose, ANodeTheControlNodeDoesNotListIsRefusedBeforeAnyLock) {
   EXPECT_EQ(open_path("/dev/lumdaq1", &h), ERR_INVALID_HANDLE) << "table request refused";
   EXPECT_FALSE(any_semaphore());
   EXPECT_EQ(open_path("/dev/lumdaq1", nullptr), ERR_INVALID_HANDLE);
+  EXPECT_EQ(plug->entry(0, reinterpret_cast<PTR_T>(&h), 0), ERR_INVALID_HANDLE) << "no path";
 }
 
 TEST_P(OpenClose, TheFirstListedEntryGivesTheBoardNumber) {
