@@ -603,6 +603,7 @@ void reset() {
   }
   devs.clear();  // joins the real-time workers
   control.reset();
+  usb_table_reset();
   clear_logs();
   {
     Logs& l = logs();
