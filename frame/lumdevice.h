@@ -142,6 +142,11 @@ extern "C" {
 /* Dravel boards (drv_dravel) */
 #define BOARD_DRAVEL 0xC306u
 #define BOARD_DRAVEL_L 0x1C306u
+/* Gorvath waveform output board */
+#define BOARD_GORVATH 0xC321u
+/* Eskran boards */
+#define BOARD_ESKRAN_HDU 0xA100u
+#define BOARD_ESKRAN_HGU 0xA102u
 /* Kalvor board (drv_kalvor) */
 #define BOARD_KALVOR 0xC342u
 

@@ -8,14 +8,23 @@
 // Options: volt=<channel>:<volts> (an input voltage), vclock (the simulator's virtual clock:
 // sleeps return at once), and for the Jexil board fe:<name>=<value> (an error or slope of its
 // calibration front end, jexil_model.h) and trimbusy=<reads> (busy reads after each trim
-// command; "stuck" for ever), and for the Kalvor board kal:centre<n>=<trim> (where trim n
-// takes out its error, kalvor_model.h), kal:warp=<counts> and trimbusy=<reads> as above.
+// command; "stuck" for ever), for the Kalvor board kal:centre<n>=<trim> (where trim n takes
+// out its error, kalvor_model.h), kal:warp=<counts> and trimbusy=<reads>;
+// nolog (no request or register log: runs of millions of accesses);
+// logwrites (only register writes are logged);
+// for the Gorvath board cal=unstable|never_ready|ready_cycles=<n>|drift=<ch>:<range>|busy=<polls>
+// (its calibration circuit, gorvath_cal_circuit.h); for the Eskran boards loopback (the output
+// drives input 0).
 //
 // The board config is a LUMDAQ_SIM entry body ("taviro", "taviro,type=0x1C301", ...).
-// Report dir: `reglog` holds the register log of the run, written at exit.
+// Report dir: `reglog` holds the register log of the run, written at exit; on a Gorvath board
+// `trims` lists the trim results written ("channel range kind trim"), the status polls and the
+// calibration lines as left.
 // Control: lines appended to <report dir>/control are carried out at the utility's next key
 // wait (on the utility's own thread, between two of its board accesses):
 //   volt <channel> <volts>   the simulated input voltage of a channel
+//   trim <n> <value>         Eskran boards: the error term of trimmer VR<n>
+//   loopback <0|1>           Eskran boards: the output drives input 0
 //   log <name>               write the register log so far to <report dir>/<name>
 //   clear                    clear the logs
 // After each line, <report dir>/ack holds the number of lines carried out.
@@ -32,6 +41,10 @@
 
 #include "lumdevice.h"
 #include "lumsim.h"
+#if __has_include("gorvath_model.h")
+#include "gorvath_model.h"
+#define CALIB_HAVE_GORVATH_MODEL 1
+#endif
 #if __has_include("taviro_model.h")
 #include "jexil_model.h"
 #include "kalvor_model.h"
@@ -41,6 +54,8 @@
 #include <climits>
 #include <cstring>
 
+#include "eskran_model.h"
+
 namespace {
 
 const char kNode[] = "/dev/lumdaq0";
@@ -49,7 +64,13 @@ std::string g_board;   // the board config
 size_t g_done = 0;     // control lines carried out
 PTR_T g_handle = 0;    // the open device (reachable until exit)
 
+lumsim::EskranModel* eskran() { return dynamic_cast<lumsim::EskranModel*>(lumsim::board(kNode)); }
+
 bool set_voltage(unsigned channel, double volts) {
+  if (lumsim::EskranModel* e = eskran()) {
+    e->set_voltage(channel, volts);
+    return true;
+  }
 #ifdef CALIB_HAVE_TAVIRO_MODEL
   if (g_board.rfind("kalvor", 0) == 0) {
     static_cast<lumsim::KalvorModel*>(lumsim::board(kNode))->adc().set_voltage(channel, volts);
@@ -93,15 +114,68 @@ bool set_front_end(const std::string& name, double v) {
 }
 #endif
 
+// Gorvath boards: the calibration circuit's set-up (cal=...) and, at exit, the trims written.
+#ifdef CALIB_HAVE_GORVATH_MODEL
+lumsim::GorvathModel* gorvath() { return dynamic_cast<lumsim::GorvathModel*>(lumsim::board(kNode)); }
+
+bool set_up_circuit(const std::string& knob) {
+  lumsim::GorvathModel* g = gorvath();
+  if (!g) return false;
+  unsigned ch = 0, r = 0, n = 0;
+  if (knob == "unstable") {
+    g->cal().point(1, 2).ref_offset += 2;  // one reference two counts off the others
+  } else if (knob == "never_ready") {
+    g->cal().never_ready = true;
+  } else if (std::sscanf(knob.c_str(), "drift=%u:%u", &ch, &r) == 2) {
+    g->cal().point(ch, r).drift = 1;  // repetitions of this channel and range never agree
+  } else if (std::sscanf(knob.c_str(), "ready_cycles=%u", &n) == 1) {
+    g->cal().ready_cycles = n;  // then the circuit stops answering
+  } else if (std::sscanf(knob.c_str(), "busy=%u", &n) == 1) {
+    g->cal().busy_polls = n;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void write_trims() {
+  lumsim::GorvathModel* g = gorvath();
+  if (!g) return;
+  std::ofstream out(g_dir + "/trims.tmp");
+  for (const auto& t : g->cal().trim_log()) out << t.channel << ' ' << t.range << ' ' << t.kind << ' ' << t.trim << '\n';
+  out << "polls " << g->cal().status_polls() << '\n';
+  out << "lines " << g->cal().lines() << '\n';
+  out.close();
+  std::rename((g_dir + "/trims.tmp").c_str(), (g_dir + "/trims").c_str());
+}
+#else
+bool set_up_circuit(const std::string&) { return false; }
+void write_trims() {}
+#endif
+
 // One start-up option; false when it does not apply to this board.
 bool apply_option(const char* arg) {
   unsigned ch = 0;
   double v = 0;
   if (std::sscanf(arg, "volt=%u:%lf", &ch, &v) == 2) return set_voltage(ch, v);
+  if (std::strcmp(arg, "loopback") == 0) {
+    if (!eskran()) return false;
+    eskran()->set_loopback(true);
+    return true;
+  }
   if (std::strcmp(arg, "vclock") == 0) {
     lumsim::use_virtual_clock(true);
     return true;
   }
+  if (std::strcmp(arg, "nolog") == 0) {
+    lumsim::set_logging(false);
+    return true;
+  }
+  if (std::strcmp(arg, "logwrites") == 0) {
+    lumsim::set_log_writes_only(true);
+    return true;
+  }
+  if (std::strncmp(arg, "cal=", 4) == 0) return set_up_circuit(arg + 4);
 #ifdef CALIB_HAVE_TAVIRO_MODEL
   if (std::strncmp(arg, "fe:", 3) == 0) {
     const char* eq = std::strchr(arg, '=');
@@ -145,7 +219,10 @@ void write_reglog(const std::string& name) {
   std::rename((g_dir + "/" + name + ".tmp").c_str(), (g_dir + "/" + name).c_str());
 }
 
-void dump_at_exit() { write_reglog("reglog"); }
+void dump_at_exit() {
+  write_trims();
+  write_reglog("reglog");
+}
 
 void carry_out(const std::string& line) {
   std::istringstream in(line);
@@ -156,6 +233,17 @@ void carry_out(const std::string& line) {
     double v = 0;
     in >> ch >> v;
     if (!set_voltage(ch, v)) std::fprintf(stderr, "calib_child: cannot set a voltage on this board\n");
+  } else if (cmd == "trim" || cmd == "loopback") {
+    unsigned n = 0;
+    double v = 0;
+    in >> n >> v;
+    lumsim::EskranModel* e = eskran();
+    if (!e)
+      std::fprintf(stderr, "calib_child: %s needs an Eskran board\n", cmd.c_str());
+    else if (cmd == "trim")
+      e->set_trimmer(static_cast<lumsim::EskranTrimmer>(n), v);
+    else
+      e->set_loopback(n != 0);
   } else if (cmd == "log") {
     std::string name;
     in >> name;
