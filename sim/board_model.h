@@ -41,6 +41,12 @@ class BoardModel {
   // How acquired samples reach the caller: false writes them straight into the caller's buffer;
   // true keeps them in a kernel buffer until request 0x610B copies a window of it across.
   virtual bool deferred_transfer() const { return false; }
+  // The same, for a board that keeps only some acquisitions (its DMA, say) in a kernel buffer:
+  // asked with the start request's code.
+  virtual bool deferred_transfer_for(unsigned long start_code) const {
+    (void)start_code;
+    return deferred_transfer();
+  }
   // True when the interrupt request's bufsize counts bytes rather than samples.
   virtual bool bufsize_in_bytes() const { return false; }
   // Waveform output (0x620B): one sample word leaves the caller's buffer for the converters.

@@ -154,7 +154,7 @@ int acq_start(Device& dev, Descriptor& d, unsigned long code, const void* record
   s.block = intrcount == 1 ? 1u : (hf ? hf : 1u);
   s.code = code;
   s.output = code == LUM_IOC_FAO_START;
-  s.deferred = !s.output && dev.board->deferred_transfer();
+  s.deferred = !s.output && dev.board->deferred_transfer_for(code);
   if (s.deferred) s.shadow.assign(s.n, 0);
   if (s.output) s.block = 1;  // the board takes samples as it outputs them
   s.running = true;

@@ -1,0 +1,330 @@
+// Interrupt and DMA acquisition: starts, status, transfer, stop and overrun clearing.
+#include <errno.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "dll_ops.h"
+
+namespace lum::pendrak {
+namespace {
+
+// the highest rate a range code allows on the HG module, by (code AND 3)
+constexpr INT32U kHgRateLimit[4] = {100000, 35000, 7000, 770};
+
+// the count rule of the interrupt starts: at least one interrupt block, whole 1024 blocks
+bool IntCountOk(INT32U count, INT16U intr_count) {
+  return count != 0 && count >= intr_count && (intr_count != 1024 || count % 1024 == 0);
+}
+bool IntrCountOk(INT16U intr_count) { return intr_count == 1 || intr_count == 1024; }
+// the DMA buffer: even, at least 2048 samples
+bool DmaCountOk(INT32U count) { return count != 0 && count % 2 == 0 && count >= kMinDmaCount; }
+
+bool RateOk(const Variant* v, INT16U code, INT32U rate) {
+  switch (v->rate_limit) {
+    case RateLimit::Fixed: return rate <= kMaxRate;
+    case RateLimit::ByRange: return rate <= kHgRateLimit[code & 3u];
+    case RateLimit::None:
+    default: return true;
+  }
+}
+
+// user_pacer_setup(255), then the park: each pacer counter gets one low byte and waits for the
+// kernel driver, which loads the divisors of the request
+VOID ProgramAndParkPacer(DEVICE_DATA* d) {
+  const INT32S fd = Fd(d);
+  INT16U d1 = 0, d2 = 0;
+  GetPacerRate(1, kPacerParkRate, &d1, &d2);
+  lum_pacer_load(&lum_profile, fd, d1, d2);
+  uOutp(fd, REG_TIMER_CTRL, 0xB4);
+  uOutp(fd, 0x0E, 0);
+  uOutp(fd, REG_TIMER_CTRL, 0x74);
+  uOutp(fd, 0x0D, 0);
+  uOutp(fd, REG_TRIGGER, 0);
+}
+
+// the scan programming shared by the interrupt and DMA scans: each channel of the list gets its
+// range code; the range codes are kept by channel number (gain_array) and by list position
+// (GainArray)
+VOID ProgramScan(DEVICE_DATA* d, INT16U start, INT16U num, const INT16U* codes) {
+  const INT32S fd = Fd(d);
+  const INT16U m = d->DevCfg.usChanConfig ? 8 : 16;
+  for (INT16U k = 0; k < num; ++k) {
+    const INT16U j = WrapChannel(start, k, m);
+    d->gain_array[j] = codes[k];
+    uOutp(fd, REG_MUX, static_cast<INT8U>(j | j << 4));
+    uOutp(fd, REG_AD_HIGH, static_cast<INT8U>(codes[k]));
+  }
+  const INT16U stop = WrapChannel(start, num - 1u, m);
+  d->StopChan = stop;
+  uOutp(fd, REG_MUX, static_cast<INT8U>(stop << 4 | start));
+  std::memcpy(d->GainArray, codes, num * sizeof codes[0]);
+}
+
+// locks the buffer of an interrupt start (count samples); the lock of an earlier start goes first
+bool LockBuffer(DEVICE_DATA* d, VOID* buffer, INT32U count) {
+  if (count > SIZE_MAX / 2) return false;
+  ReleaseLockedBuffer(d);
+  const size_t len = static_cast<size_t>(count) * 2u;
+  if (mlock(buffer, len) == 0) {
+    d->locked_addr = buffer;
+    d->locked_len = len;
+  }
+  return true;
+}
+
+INT32S IntStartRequest(DEVICE_DATA* d, lum_int_user* req) {
+  if (ioctl(Fd(d), LUM_IOC_INT_START, req) < 0) {
+    const int err = errno;
+    ReleaseLockedBuffer(d);
+    return err == EBUSY ? ERR_ACQUISITION_BUSY : ERR_INVALID_PARAM;
+  }
+  return ERR_NONE;
+}
+
+INT32S DmaStartRequest(DEVICE_DATA* d, lum_dma_user* req) {
+  if (ioctl(Fd(d), LUM_IOC_DMA_START, req) < 0) return NegatedLastError(d);
+  return ERR_NONE;
+}
+
+// the parameters both DMA starts store before their checks
+VOID StoreDmaParameters(DEVICE_DATA* d, INT16U* buffer, INT32U count, INT32U rate, INT16U trig_src) {
+  d->Buffer = buffer;
+  d->ConvNum = count;
+  d->sample_rate = rate;
+  d->trig_src = trig_src;
+  d->cyclic = 0;  // a DMA acquisition runs once
+  d->overrun_flag = 1;
+}
+
+bool OddAddress(const VOID* p) { return (reinterpret_cast<uintptr_t>(p) & 1u) != 0; }
+
+}  // namespace
+}  // namespace lum::pendrak
+
+using namespace lum::pendrak;
+
+extern "C" DLL_EXPORT INT32S DLL_FAIIntStart(PTR_T phandle, PT_FAIIntStart* p) {
+  if (p == nullptr) return ERR_INVALID_PARAM;
+  if (p->TrigSrc != 0) return ERR_FUNCTION_NOT_SUPPORTED;
+  DEVICE_DATA* d = Dev(phandle);
+  if (d == nullptr) return ERR_INVALID_HANDLE;
+  if (p->chan > d->usMuxChanCount - 1) return ERR_INVALID_CHANNEL;
+  if (p->buffer == nullptr) return ERR_INVALID_BUFFER;
+  if (!IntrCountOk(p->IntrCount)) return ERR_INVALID_INTR_COUNT;
+  const Variant* dv = FindVariant(d->device_type);
+  if (dv == nullptr || !dv->interrupt_acq) return ERR_BOARD_NOT_SUPPORTED;
+  if (p->gain > dv->highest_code) return ERR_INVALID_GAIN;
+  if (!IntCountOk(p->count, p->IntrCount) || p->count > SIZE_MAX / 2) return ERR_INVALID_TRANSFER_RANGE;
+  const Variant* bv = FindVariant(d->DevCfg.dwBoardID);
+  if (p->SampleRate == 0 || (bv && !RateOk(bv, p->gain, p->SampleRate))) return ERR_INVALID_SAMPLE_RATE;
+
+  INT16U d1 = 0, d2 = 0;
+  GetPacerRate(1, p->SampleRate, &d1, &d2);
+  d->ConvNum = p->count;
+  d->Buffer = p->buffer;
+  d->GainCode = p->gain;
+  d->GainArraySize = 0;
+  d->StartChan = d->StopChan = p->chan;
+  d->IntrCount = p->IntrCount;
+  d->cyclic = p->cyclic;
+  ProgramAndParkPacer(d);
+  uOutp(Fd(d), REG_MUX, static_cast<INT8U>(p->chan | p->chan << 4));
+  uOutp(Fd(d), REG_AD_HIGH, static_cast<INT8U>(p->gain));
+  d->gain_array[p->chan] = p->gain;
+
+  lum_int_user req;
+  std::memset(&req, 0, sizeof req);
+  req.samplerate = p->SampleRate;
+  req.userptr = p->buffer;
+  req.bufsize = p->count;
+  req.trig_src = p->TrigSrc;
+  req.cyclic = p->cyclic;
+  req.divisor1 = d1;
+  req.divisor2 = d2;
+  req.chan = p->chan;
+  req.intrcount = p->IntrCount;
+  LockBuffer(d, p->buffer, p->count);
+  return IntStartRequest(d, &req);
+}
+
+extern "C" DLL_EXPORT INT32S DLL_FAIIntScanStart(PTR_T phandle, PT_FAIIntScanStart* p) {
+  if (p == nullptr) return ERR_INVALID_PARAM;
+  DEVICE_DATA* d = Dev(phandle);
+  if (d == nullptr) return ERR_INVALID_HANDLE;
+  if (p->TrigSrc != 0) return ERR_FUNCTION_NOT_SUPPORTED;
+  if (p->buffer == nullptr) return ERR_INVALID_BUFFER;
+  if (!IntrCountOk(p->IntrCount)) return ERR_INVALID_INTR_COUNT;
+  const Variant* v = FindVariant(d->DevCfg.dwBoardID);
+  if (v == nullptr || !v->interrupt_acq) return ERR_BOARD_NOT_SUPPORTED;
+  if (p->GainList == nullptr || p->NumChans == 0) return ERR_INVALID_PARAM;
+  for (INT16U k = 0; k < p->NumChans; ++k)
+    if (p->GainList[k] > v->highest_code) return ERR_INVALID_GAIN;
+  if (p->NumChans > d->usMuxChanCount || p->StartChan > d->usMuxChanCount - 1) return ERR_INVALID_CHANNEL;
+  if (!IntCountOk(p->count, p->IntrCount)) return ERR_INVALID_TRANSFER_RANGE;
+  if (p->SampleRate == 0 || p->SampleRate > kMaxRate) return ERR_INVALID_SAMPLE_RATE;
+  d->ConvNum = p->count;
+  d->GainArraySize = p->NumChans;
+  d->StartChan = p->StartChan;
+  d->IntrCount = p->IntrCount;
+  d->Buffer = p->buffer;
+  d->cyclic = p->cyclic;
+  if (p->count > kMaxBlockCount || p->count % 2 != 0 || p->count % p->NumChans != 0) return ERR_INVALID_TRANSFER_RANGE;
+
+  INT16U d1 = 0, d2 = 0;
+  GetPacerRate(1, p->SampleRate, &d1, &d2);
+  ProgramAndParkPacer(d);
+  ProgramScan(d, p->StartChan, p->NumChans, p->GainList);
+
+  lum_int_user req;
+  std::memset(&req, 0, sizeof req);
+  req.intrcount = p->IntrCount;
+  req.bufsize = p->count;
+  req.trig_src = p->TrigSrc;
+  req.cyclic = p->cyclic;
+  req.divisor1 = d1;
+  req.divisor2 = d2;
+  req.startchan = p->StartChan;
+  req.numchan = p->NumChans;
+  req.userptr = p->buffer;
+  LockBuffer(d, p->buffer, p->count);
+  return IntStartRequest(d, &req);
+}
+
+extern "C" DLL_EXPORT INT32S DLL_FAIDmaStart(PTR_T phandle, PT_FAIDmaStart* p) {
+  if (p == nullptr) return ERR_INVALID_PARAM;
+  DEVICE_DATA* d = Dev(phandle);
+  if (d == nullptr) return ERR_INVALID_HANDLE;
+  StoreDmaParameters(d, p->buffer, p->count, p->SampleRate, p->TrigSrc);
+  d->dmaflag = 1;
+  if (d->trig_src != 0) return ERR_FUNCTION_NOT_SUPPORTED;
+  if (p->chan > d->usMuxChanCount - 1) return ERR_INVALID_CHANNEL;
+  if (!DmaCountOk(p->count)) return ERR_INVALID_TRANSFER_RANGE;
+  if (d->Buffer == nullptr) return ERR_INVALID_BUFFER;
+  if (p->SampleRate == 0) return ERR_INVALID_SAMPLE_RATE;
+  INT16U d1 = 0, d2 = 0;
+  GetPacerRate(1, p->SampleRate, &d1, &d2);
+  const Variant* v = FindVariant(d->device_type);
+  if (v == nullptr || !v->dma) return ERR_BOARD_NOT_SUPPORTED;
+  if (p->SampleRate > kMaxRate) return ERR_INVALID_SAMPLE_RATE;
+  if (p->gain > v->highest_code) return ERR_INVALID_GAIN;
+  d->half_fifo_size = kDmaHalfFifo;
+  if (d->clk_src > 1) return ERR_INVALID_CLOCK_SOURCE;
+  if (OddAddress(p->buffer)) return ERR_NULL_POINTER;
+  if (p->count > kMaxBlockCount || p->count % kDmaHalfFifo != 0) return ERR_INVALID_TRANSFER_RANGE;
+
+  ProgramAndParkPacer(d);
+  uOutp(Fd(d), REG_CONTROL, CONTROL_PACER_DMA);
+  uOutp(Fd(d), REG_TRIGGER, 0);
+  uOutp(Fd(d), REG_MUX, static_cast<INT8U>(p->chan | p->chan << 4));
+  uOutp(Fd(d), REG_AD_HIGH, static_cast<INT8U>(p->gain));
+  d->gain_array[p->chan] = p->gain;
+
+  lum_dma_user req;
+  std::memset(&req, 0, sizeof req);
+  req.divisor1 = d1;
+  req.divisor2 = d2;
+  req.samplerate = p->SampleRate;
+  req.userptr = p->buffer;
+  req.datacnt = p->count;
+  req.half_fifo_size = kDmaHalfFifo;
+  req.trig_src = p->TrigSrc;
+  return DmaStartRequest(d, &req);
+}
+
+extern "C" DLL_EXPORT INT32S DLL_FAIDmaScanStart(PTR_T phandle, PT_FAIDmaScanStart* p) {
+  if (p == nullptr) return ERR_INVALID_PARAM;
+  DEVICE_DATA* d = Dev(phandle);
+  if (d == nullptr) return ERR_INVALID_HANDLE;
+  StoreDmaParameters(d, p->buffer, p->count, p->SampleRate, p->TrigSrc);
+  if (p->NumChans > d->usMuxChanCount) return ERR_INVALID_CHANNEL;
+  if (p->NumChans == 0 || p->GainList == nullptr) return ERR_INVALID_PARAM;
+  if (!DmaCountOk(p->count)) return ERR_INVALID_TRANSFER_RANGE;
+  if (d->Buffer == nullptr) return ERR_INVALID_BUFFER;
+  if (p->SampleRate == 0) return ERR_INVALID_SAMPLE_RATE;
+  INT16U d1 = 0, d2 = 0;
+  GetPacerRate(1, p->SampleRate, &d1, &d2);
+  const Variant* v = FindVariant(d->device_type);
+  if (v == nullptr || !v->dma_scan) return ERR_BOARD_NOT_SUPPORTED;
+  if (p->SampleRate > kMaxRate) return ERR_INVALID_SAMPLE_RATE;
+  d->half_fifo_size = kDmaHalfFifo;
+  if (d->clk_src > 1) return ERR_INVALID_CLOCK_SOURCE;
+  if (p->StartChan > d->usMuxChanCount - 1) return ERR_INVALID_CHANNEL;
+  for (INT16U k = 0; k < p->NumChans; ++k)
+    if (p->GainList[k] > v->highest_code) return ERR_INVALID_GAIN;
+  if (d->trig_src != 0) return ERR_FUNCTION_NOT_SUPPORTED;
+  if (OddAddress(p->buffer)) return ERR_NULL_POINTER;
+  if (p->count > kMaxBlockCount || p->count % p->NumChans != 0 || p->count % kDmaHalfFifo != 0)
+    return ERR_INVALID_TRANSFER_RANGE;
+
+  ProgramAndParkPacer(d);
+  uOutp(Fd(d), REG_CONTROL, CONTROL_PACER_DMA);
+  uOutp(Fd(d), REG_TRIGGER, 0);
+  d->GainArraySize = p->NumChans;
+  d->StartChan = p->StartChan;
+  ProgramScan(d, p->StartChan, p->NumChans, p->GainList);
+
+  lum_dma_user req;
+  std::memset(&req, 0, sizeof req);
+  req.divisor1 = d1;
+  req.divisor2 = d2;
+  req.samplerate = p->SampleRate;
+  req.userptr = p->buffer;
+  req.datacnt = p->count;
+  req.startchan = p->StartChan;
+  req.numchan = p->NumChans;
+  req.half_fifo_size = kDmaHalfFifo;
+  req.trig_src = p->TrigSrc;
+  return DmaStartRequest(d, &req);
+}
+
+extern "C" DLL_EXPORT INT32S DLL_FAICheck(PTR_T phandle, PT_FAICheck* p) {
+  if (p == nullptr) return ERR_INVALID_PARAM;
+  DEVICE_DATA* d = Dev(phandle);
+  if (d == nullptr) return ERR_INVALID_HANDLE;
+  const int rc = ioctl(Fd(d), LUM_IOC_FAI_CHECK, p);
+  return rc < 0 ? ERR_INVALID_PARAM : static_cast<INT32S>(rc);
+}
+
+extern "C" DLL_EXPORT INT32S DLL_FAITransfer(PTR_T phandle, PT_FAITransfer* p) {
+  if (p == nullptr) return ERR_INVALID_PARAM;
+  DEVICE_DATA* d = Dev(phandle);
+  if (d == nullptr) return ERR_INVALID_HANDLE;
+  if (p->DataBuffer == nullptr) return ERR_NULL_POINTER;
+  // the window lies inside the acquisition buffer (written so that no sum can wrap)
+  if (p->count == 0 || p->count > d->ConvNum || p->start > d->ConvNum - p->count) return ERR_INVALID_TRANSFER_RANGE;
+  if (d->Buffer == nullptr) return ERR_INVALID_BUFFER;
+  // the kernel brings the window up to date; a refusal is reported, the copy still happens
+  const INT32S rc = ioctl(Fd(d), LUM_IOC_FAI_TRANSFER, p) < 0 ? ERR_INVALID_PARAM : ERR_NONE;
+  const INT16U* src = d->Buffer + p->start;
+  if (p->DataType == 0) {
+    std::memcpy(p->DataBuffer, src, p->count * sizeof src[0]);
+    return rc;
+  }
+  if (p->DataType != 1) return ERR_INVALID_PARAM;
+  FP32* out = static_cast<FP32*>(p->DataBuffer);
+  for (INT32U i = 0; i < p->count; ++i) {
+    FP32 fs = 0;
+    INT16U offset = 0;
+    if (!GetScaleInfo(d, d->gain_array[src[i] & 0x0Fu], &fs, &offset)) return ERR_INVALID_GAIN;
+    out[i] = ScaleSample(src[i], fs, offset, 4095);
+  }
+  return rc;
+}
+
+extern "C" DLL_EXPORT INT32S DLL_FAIStop(PTR_T phandle) {
+  DEVICE_DATA* d = Dev(phandle);
+  if (d == nullptr) return ERR_INVALID_HANDLE;
+  if (ioctl(Fd(d), LUM_IOC_FAI_STOP, 0) < 0) return NegatedLastError(d);
+  ReleaseLockedBuffer(d);
+  return ERR_NONE;
+}
+
+extern "C" DLL_EXPORT INT32S DLL_ClearOverrun(PTR_T phandle) {
+  DEVICE_DATA* d = Dev(phandle);
+  if (d == nullptr) return ERR_INVALID_HANDLE;
+  if (ioctl(Fd(d), LUM_IOC_CLEAR_OVERRUN, 0) < 0) return NegatedLastError(d);
+  return ERR_NONE;
+}
