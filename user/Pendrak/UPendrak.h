@@ -132,8 +132,6 @@ inline INT16U WrapChannel(INT16U start, INT32U k, INT16U inputs) { return static
 // unlocks the buffer the last interrupt start locked
 VOID ReleaseLockedBuffer(DEVICE_DATA* d);
 
-}  // namespace lum::pendrak
-
 // operations called inside the plug-in
 extern "C" {
 INT32S DLL_AIBinaryIn(PTR_T phandle, PT_AIBinaryIn* lpAIBinaryIn);
@@ -142,3 +140,5 @@ INT32S DLL_AOBinaryOut(PTR_T phandle, PT_AOBinaryOut* lpAOBinaryOut);
 INT32S DLL_AOScale(PTR_T phandle, PT_AOScale* lpAOScale);
 INT32S DLL_FAIStop(PTR_T phandle);
 }
+
+}  // namespace lum::pendrak

@@ -50,9 +50,6 @@ INT32S GetOneSample(DEVICE_DATA* d, INT16U* sample) {
 }
 
 }  // namespace
-}  // namespace lum::pendrak
-
-using namespace lum::pendrak;
 
 extern "C" DLL_EXPORT INT32S DLL_AIConfig(PTR_T phandle, PT_AIConfig* p) {
   if (p == nullptr) return ERR_INVALID_PARAM;
@@ -153,3 +150,5 @@ extern "C" DLL_EXPORT INT32S DLL_MAIVoltageIn(PTR_T phandle, PT_MAIVoltageIn* p)
   }
   return ERR_NONE;
 }
+
+}  // namespace lum::pendrak

@@ -10,9 +10,6 @@ namespace {
 inline constexpr INT16U kAoSettings = 16;  // entries of AoSettings
 
 }  // namespace
-}  // namespace lum::pendrak
-
-using namespace lum::pendrak;
 
 extern "C" DLL_EXPORT INT32S DLL_AOConfig(PTR_T phandle, PT_AOConfig* p) {
   if (p == nullptr) return ERR_INVALID_PARAM;
@@ -105,3 +102,5 @@ extern "C" DLL_EXPORT INT32S user_ao_range_set(PTR_T phandle, PT_AOConfig* p) {
   s.usAOSource = p->RefSrc;
   return ERR_NONE;
 }
+
+}  // namespace lum::pendrak

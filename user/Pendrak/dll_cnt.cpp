@@ -50,9 +50,6 @@ int64_t MicrosBetween(const struct timeval& a, const struct timeval& b) {
 }
 
 }  // namespace
-}  // namespace lum::pendrak
-
-using namespace lum::pendrak;
 
 extern "C" DLL_EXPORT INT32S DLL_CounterEventStart(PTR_T phandle, PT_CounterEventStart* p) {
   if (p == nullptr) return ERR_INVALID_PARAM;
@@ -140,3 +137,5 @@ extern "C" DLL_EXPORT INT32S DLL_CounterReset(PTR_T phandle, INT32U counter) {
   uOutp(Fd(d), CounterReg(n), 0);
   return ERR_NONE;
 }
+
+}  // namespace lum::pendrak

@@ -36,9 +36,6 @@ VOID DeviceInit(DEVICE_DATA* d) {
 INT32S PutU32(PT_DeviceGetParam* p, INT32U value) { return SetUserBuf(p->pData, p->Length, 4, &value); }
 
 }  // namespace
-}  // namespace lum::pendrak
-
-using namespace lum::pendrak;
 
 extern "C" DLL_EXPORT INT32S DLL_DeviceOpen(INT8S* filename, PTR_T* phandle) {
   if (phandle == nullptr) return ERR_INVALID_HANDLE;
@@ -101,3 +98,5 @@ extern "C" DLL_EXPORT INT32S DLL_DeviceSetProperty(PTR_T phandle, PT_DeviceSetPa
       return ERR_NONE;
   }
 }
+
+}  // namespace lum::pendrak

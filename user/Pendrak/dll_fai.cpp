@@ -102,9 +102,6 @@ VOID StoreDmaParameters(DEVICE_DATA* d, INT16U* buffer, INT32U count, INT32U rat
 bool OddAddress(const VOID* p) { return (reinterpret_cast<uintptr_t>(p) & 1u) != 0; }
 
 }  // namespace
-}  // namespace lum::pendrak
-
-using namespace lum::pendrak;
 
 extern "C" DLL_EXPORT INT32S DLL_FAIIntStart(PTR_T phandle, PT_FAIIntStart* p) {
   if (p == nullptr) return ERR_INVALID_PARAM;
@@ -328,3 +325,5 @@ extern "C" DLL_EXPORT INT32S DLL_ClearOverrun(PTR_T phandle) {
   if (ioctl(Fd(d), LUM_IOC_CLEAR_OVERRUN, 0) < 0) return NegatedLastError(d);
   return ERR_NONE;
 }
+
+}  // namespace lum::pendrak

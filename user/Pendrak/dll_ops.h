@@ -3,6 +3,7 @@
 
 #include "UPendrak.h"
 
+namespace lum::pendrak {
 extern "C" {
 INT32S DLL_DeviceOpen(INT8S* filename, PTR_T* phandle);
 INT32S DLL_DeviceClose(PTR_T* phandle);
@@ -41,3 +42,4 @@ INT32S DLL_DioReadDIPorts(PTR_T phandle, INT32U portstart, INT32U portcount, INT
 INT32S DLL_DioWriteDOPorts(PTR_T phandle, INT32U portstart, INT32U portcount, INT8U* buffer);
 INT32S DLL_DioReadDOPorts(PTR_T phandle, INT32U portstart, INT32U portcount, INT8U* buffer);
 }
+}  // namespace lum::pendrak

@@ -2,7 +2,7 @@
 // event wait's two board rules (no timed wait once a DMA start ran; the stop at the end).
 #include "dll_ops.h"
 
-using namespace lum::pendrak;
+namespace lum::pendrak {
 
 extern "C" DLL_EXPORT INT32S DLL_WritePortByte(PTR_T phandle, PT_WritePortByte* p) {
   return lum_write_port_byte(&lum_profile, phandle, p);
@@ -41,3 +41,5 @@ extern "C" DLL_EXPORT INT32S DLL_CheckEvent(PTR_T phandle, PT_CheckEvent* p) {
   if (rc == ERR_NONE && p->EventType == EVT_AI_TERMINATED && d->cyclic != 1) (void)DLL_FAIStop(phandle);
   return rc;
 }
+
+}  // namespace lum::pendrak
