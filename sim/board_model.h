@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lumsim {
@@ -68,6 +69,10 @@ class BoardModel {
     (void)request_type; (void)request; (void)value; (void)index; (void)length; (void)data;
     return ENOTTY;
   }
+
+  // Properties the kernel driver serves for this board (requests 0x6A01/0x6A02), besides the
+  // board-ID switch every node has: identifier and value.
+  virtual std::vector<std::pair<uint16_t, std::vector<uint8_t>>> kernel_properties() const { return {}; }
 
   // Configured for a tool or a demo (from LUMDAQ_SIM) rather than a test: give the inputs that
   // tests set themselves a lively default (an input frequency on the counter, say).

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include <time.h>
+
 #include "csv_writer.h"
 #include "interrupt.h"
 #include "progress_bar.h"
@@ -83,6 +85,10 @@ class ScanRun {
   }
 
   void start() {
+    if (request_.dma) {
+      start_dma();
+      return;
+    }
     PT_FAIIntScanStart s{};
     s.TrigSrc = 0;
     s.SampleRate = request_.rate;
@@ -96,6 +102,29 @@ class ScanRun {
     // smoothly; faster scans are taken a FIFO half at a time.
     s.IntrCount = request_.rate <= kPerSampleRate ? 1 : static_cast<INT16U>(half_fifo_);
     board_.check(58, &s);
+    acquisition_.started();
+  }
+
+  // A DMA acquisition: one channel (FID 59) or a scan (FID 60), one buffer.
+  void start_dma() {
+    if (request_.channels == 1) {
+      PT_FAIDmaStart s{};
+      s.SampleRate = request_.rate;
+      s.chan = request_.start;
+      s.gain = request_.gains.at(0);
+      s.buffer = buffer_.get();
+      s.count = plan_.buffer_samples;
+      board_.check(59, &s);
+    } else {
+      PT_FAIDmaScanStart s{};
+      s.SampleRate = request_.rate;
+      s.NumChans = request_.channels;
+      s.StartChan = request_.start;
+      s.GainList = const_cast<INT16U*>(request_.gains.data());
+      s.buffer = buffer_.get();
+      s.count = plan_.buffer_samples;
+      board_.check(60, &s);
+    }
     acquisition_.started();
   }
 
@@ -144,8 +173,14 @@ class ScanRun {
         stopped_by_user_ = true;
         return;
       }
-      PT_CheckEvent check{0, static_cast<INT32U>(wait_step_ms())};
+      // a DMA acquisition's events are polled: its plug-in may refuse timed waits
+      PT_CheckEvent check{0, request_.dma ? 0u : static_cast<INT32U>(wait_step_ms())};
       INT32S rc = board_.call(78, &check);
+      if (request_.dma && rc == 0 && check.EventType == EVT_NONE) {
+        struct timespec pause = {0, wait_step_ms() * 1000000L};
+        nanosleep(&pause, nullptr);
+        check.Milliseconds = static_cast<INT32U>(wait_step_ms());
+      }
       if (rc == ERR_INTERRUPTED) continue;
       if (rc != 0) throw PluginFailure(operation_name(78), rc);
       if (check.EventType == EVT_NONE) {

@@ -22,6 +22,7 @@ struct ScanRequest {
   INT32U rate = 0;
   INT32U count = 0;
   bool cyclic = false;
+  bool dma = false;  // DMA start instead of the interrupt scan
   std::optional<std::string> csv;
 };
 

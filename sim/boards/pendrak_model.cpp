@@ -54,7 +54,7 @@ uint16_t PendrakModel::convert() {
   int32_t counts = 0;
   if (fs > 0) {
     double x = unipolar(code) ? volts_[ch] / fs * 4096.0 : 2048.0 + volts_[ch] / fs * 2048.0;
-    counts = int32_t(std::lround(std::floor(x)));
+    counts = int32_t(std::lround(x));
   }
   if (reads_since_range_ < settle_reads_) counts += settle_error_;
   if (counts < 0) counts = 0;
@@ -213,6 +213,10 @@ void PendrakModel::clock_counters(uint64_t delta_usec) {
 
 void PendrakModel::time_advanced(uint64_t, uint64_t delta_usec) {
   if (delta_usec) clock_counters(delta_usec);
+}
+
+std::vector<std::pair<uint16_t, std::vector<uint8_t>>> PendrakModel::kernel_properties() const {
+  return {{uint16_t(PROP_AI_FIFO_SIZE), {0x00, 0x08, 0x00, 0x00}}};
 }
 
 std::string PendrakModel::describe() const {

@@ -64,6 +64,8 @@ class PendrakModel : public BoardModel {
   bool deferred_transfer_for(unsigned long start_code) const override;
   void time_advanced(uint64_t now_usec, uint64_t delta_usec) override;
   void use_demo_defaults() override;
+  // the kernel serves the FIFO size (2048 samples: interrupt blocks of 1024)
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> kernel_properties() const override;
   std::string describe() const override;
 
   // ---- inputs and jumpers
