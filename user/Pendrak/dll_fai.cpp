@@ -75,8 +75,40 @@ bool LockBuffer(DEVICE_DATA* d, VOID* buffer, INT32U count) {
   return true;
 }
 
-INT32S IntStartRequest(DEVICE_DATA* d, lum_int_user* req) {
-  if (ioctl(Fd(d), LUM_IOC_INT_START, req) < 0) {
+// one channel: the multiplexer on it alone, its range code
+VOID ProgramChannel(DEVICE_DATA* d, INT16U chan, INT16U gain) {
+  uOutp(Fd(d), REG_MUX, static_cast<INT8U>(chan | chan << 4));
+  uOutp(Fd(d), REG_AD_HIGH, static_cast<INT8U>(gain));
+  d->gain_array[chan] = gain;
+}
+
+// what the kernel is asked for, by either kind of start
+struct Acquisition {
+  INT32U rate;
+  INT16U* buffer;
+  INT32U count;
+  INT16U trig_src, cyclic, intr_count;
+  INT16U chan;             // single channel
+  INT16U start, num;       // scans
+};
+
+// request 0x6106 with the divisors of the caller's rate, the buffer locked for it;
+// EBUSY is 43, any other refusal 10
+INT32S StartInterrupt(DEVICE_DATA* d, const Acquisition& a) {
+  lum_int_user req;
+  std::memset(&req, 0, sizeof req);
+  GetPacerRate(1, a.rate, &req.divisor1, &req.divisor2);
+  req.samplerate = a.rate;
+  req.userptr = a.buffer;
+  req.bufsize = a.count;
+  req.trig_src = a.trig_src;
+  req.cyclic = a.cyclic;
+  req.intrcount = a.intr_count;
+  req.chan = a.chan;
+  req.startchan = a.start;
+  req.numchan = a.num;
+  LockBuffer(d, a.buffer, a.count);
+  if (ioctl(Fd(d), LUM_IOC_INT_START, &req) < 0) {
     const int err = errno;
     ReleaseLockedBuffer(d);
     return err == EBUSY ? ERR_ACQUISITION_BUSY : ERR_INVALID_PARAM;
@@ -84,8 +116,25 @@ INT32S IntStartRequest(DEVICE_DATA* d, lum_int_user* req) {
   return ERR_NONE;
 }
 
-INT32S DmaStartRequest(DEVICE_DATA* d, lum_dma_user* req) {
-  if (ioctl(Fd(d), LUM_IOC_DMA_START, req) < 0) return NegatedLastError(d);
+// the pacer and DMA request enabled, software triggering
+VOID EnableDma(DEVICE_DATA* d) {
+  uOutp(Fd(d), REG_CONTROL, CONTROL_PACER_DMA);
+  uOutp(Fd(d), REG_TRIGGER, 0);
+}
+
+// request 0x6105; a refusal answers the kernel's error number negated
+INT32S StartDma(DEVICE_DATA* d, const Acquisition& a) {
+  lum_dma_user req;
+  std::memset(&req, 0, sizeof req);
+  GetPacerRate(1, a.rate, &req.divisor1, &req.divisor2);
+  req.samplerate = a.rate;
+  req.userptr = a.buffer;
+  req.datacnt = a.count;
+  req.startchan = a.start;
+  req.numchan = a.num;
+  req.half_fifo_size = kDmaHalfFifo;
+  req.trig_src = a.trig_src;
+  if (ioctl(Fd(d), LUM_IOC_DMA_START, &req) < 0) return NegatedLastError(d);
   return ERR_NONE;
 }
 
@@ -118,8 +167,6 @@ extern "C" DLL_EXPORT INT32S DLL_FAIIntStart(PTR_T phandle, PT_FAIIntStart* p) {
   const Variant* bv = FindVariant(d->DevCfg.dwBoardID);
   if (p->SampleRate == 0 || (bv && !RateOk(bv, p->gain, p->SampleRate))) return ERR_INVALID_SAMPLE_RATE;
 
-  INT16U d1 = 0, d2 = 0;
-  GetPacerRate(1, p->SampleRate, &d1, &d2);
   d->ConvNum = p->count;
   d->Buffer = p->buffer;
   d->GainCode = p->gain;
@@ -128,23 +175,8 @@ extern "C" DLL_EXPORT INT32S DLL_FAIIntStart(PTR_T phandle, PT_FAIIntStart* p) {
   d->IntrCount = p->IntrCount;
   d->cyclic = p->cyclic;
   ProgramAndParkPacer(d);
-  uOutp(Fd(d), REG_MUX, static_cast<INT8U>(p->chan | p->chan << 4));
-  uOutp(Fd(d), REG_AD_HIGH, static_cast<INT8U>(p->gain));
-  d->gain_array[p->chan] = p->gain;
-
-  lum_int_user req;
-  std::memset(&req, 0, sizeof req);
-  req.samplerate = p->SampleRate;
-  req.userptr = p->buffer;
-  req.bufsize = p->count;
-  req.trig_src = p->TrigSrc;
-  req.cyclic = p->cyclic;
-  req.divisor1 = d1;
-  req.divisor2 = d2;
-  req.chan = p->chan;
-  req.intrcount = p->IntrCount;
-  LockBuffer(d, p->buffer, p->count);
-  return IntStartRequest(d, &req);
+  ProgramChannel(d, p->chan, p->gain);
+  return StartInterrupt(d, {p->SampleRate, p->buffer, p->count, p->TrigSrc, p->cyclic, p->IntrCount, p->chan, 0, 0});
 }
 
 extern "C" DLL_EXPORT INT32S DLL_FAIIntScanStart(PTR_T phandle, PT_FAIIntScanStart* p) {
@@ -170,24 +202,10 @@ extern "C" DLL_EXPORT INT32S DLL_FAIIntScanStart(PTR_T phandle, PT_FAIIntScanSta
   d->cyclic = p->cyclic;
   if (p->count > kMaxBlockCount || p->count % 2 != 0 || p->count % p->NumChans != 0) return ERR_INVALID_TRANSFER_RANGE;
 
-  INT16U d1 = 0, d2 = 0;
-  GetPacerRate(1, p->SampleRate, &d1, &d2);
   ProgramAndParkPacer(d);
   ProgramScan(d, p->StartChan, p->NumChans, p->GainList);
-
-  lum_int_user req;
-  std::memset(&req, 0, sizeof req);
-  req.intrcount = p->IntrCount;
-  req.bufsize = p->count;
-  req.trig_src = p->TrigSrc;
-  req.cyclic = p->cyclic;
-  req.divisor1 = d1;
-  req.divisor2 = d2;
-  req.startchan = p->StartChan;
-  req.numchan = p->NumChans;
-  req.userptr = p->buffer;
-  LockBuffer(d, p->buffer, p->count);
-  return IntStartRequest(d, &req);
+  return StartInterrupt(d, {p->SampleRate, p->buffer, p->count, p->TrigSrc, p->cyclic, p->IntrCount, 0,
+                            p->StartChan, p->NumChans});
 }
 
 extern "C" DLL_EXPORT INT32S DLL_FAIDmaStart(PTR_T phandle, PT_FAIDmaStart* p) {
@@ -200,9 +218,7 @@ extern "C" DLL_EXPORT INT32S DLL_FAIDmaStart(PTR_T phandle, PT_FAIDmaStart* p) {
   if (p->chan > d->usMuxChanCount - 1) return ERR_INVALID_CHANNEL;
   if (!DmaCountOk(p->count)) return ERR_INVALID_TRANSFER_RANGE;
   if (d->Buffer == nullptr) return ERR_INVALID_BUFFER;
-  if (p->SampleRate == 0) return ERR_INVALID_SAMPLE_RATE;
-  INT16U d1 = 0, d2 = 0;
-  GetPacerRate(1, p->SampleRate, &d1, &d2);
+  if (p->SampleRate == 0) return ERR_INVALID_SAMPLE_RATE;  // before the divisors are computed
   const Variant* v = FindVariant(d->device_type);
   if (v == nullptr || !v->dma) return ERR_BOARD_NOT_SUPPORTED;
   if (p->SampleRate > kMaxRate) return ERR_INVALID_SAMPLE_RATE;
@@ -213,22 +229,9 @@ extern "C" DLL_EXPORT INT32S DLL_FAIDmaStart(PTR_T phandle, PT_FAIDmaStart* p) {
   if (p->count > kMaxBlockCount || p->count % kDmaHalfFifo != 0) return ERR_INVALID_TRANSFER_RANGE;
 
   ProgramAndParkPacer(d);
-  uOutp(Fd(d), REG_CONTROL, CONTROL_PACER_DMA);
-  uOutp(Fd(d), REG_TRIGGER, 0);
-  uOutp(Fd(d), REG_MUX, static_cast<INT8U>(p->chan | p->chan << 4));
-  uOutp(Fd(d), REG_AD_HIGH, static_cast<INT8U>(p->gain));
-  d->gain_array[p->chan] = p->gain;
-
-  lum_dma_user req;
-  std::memset(&req, 0, sizeof req);
-  req.divisor1 = d1;
-  req.divisor2 = d2;
-  req.samplerate = p->SampleRate;
-  req.userptr = p->buffer;
-  req.datacnt = p->count;
-  req.half_fifo_size = kDmaHalfFifo;
-  req.trig_src = p->TrigSrc;
-  return DmaStartRequest(d, &req);
+  EnableDma(d);
+  ProgramChannel(d, p->chan, p->gain);
+  return StartDma(d, {p->SampleRate, p->buffer, p->count, p->TrigSrc, 0, 0, p->chan, 0, 0});
 }
 
 extern "C" DLL_EXPORT INT32S DLL_FAIDmaScanStart(PTR_T phandle, PT_FAIDmaScanStart* p) {
@@ -240,9 +243,7 @@ extern "C" DLL_EXPORT INT32S DLL_FAIDmaScanStart(PTR_T phandle, PT_FAIDmaScanSta
   if (p->NumChans == 0 || p->GainList == nullptr) return ERR_INVALID_PARAM;
   if (!DmaCountOk(p->count)) return ERR_INVALID_TRANSFER_RANGE;
   if (d->Buffer == nullptr) return ERR_INVALID_BUFFER;
-  if (p->SampleRate == 0) return ERR_INVALID_SAMPLE_RATE;
-  INT16U d1 = 0, d2 = 0;
-  GetPacerRate(1, p->SampleRate, &d1, &d2);
+  if (p->SampleRate == 0) return ERR_INVALID_SAMPLE_RATE;  // before the divisors are computed
   const Variant* v = FindVariant(d->device_type);
   if (v == nullptr || !v->dma_scan) return ERR_BOARD_NOT_SUPPORTED;
   if (p->SampleRate > kMaxRate) return ERR_INVALID_SAMPLE_RATE;
@@ -257,24 +258,11 @@ extern "C" DLL_EXPORT INT32S DLL_FAIDmaScanStart(PTR_T phandle, PT_FAIDmaScanSta
     return ERR_INVALID_TRANSFER_RANGE;
 
   ProgramAndParkPacer(d);
-  uOutp(Fd(d), REG_CONTROL, CONTROL_PACER_DMA);
-  uOutp(Fd(d), REG_TRIGGER, 0);
+  EnableDma(d);
   d->GainArraySize = p->NumChans;
   d->StartChan = p->StartChan;
   ProgramScan(d, p->StartChan, p->NumChans, p->GainList);
-
-  lum_dma_user req;
-  std::memset(&req, 0, sizeof req);
-  req.divisor1 = d1;
-  req.divisor2 = d2;
-  req.samplerate = p->SampleRate;
-  req.userptr = p->buffer;
-  req.datacnt = p->count;
-  req.startchan = p->StartChan;
-  req.numchan = p->NumChans;
-  req.half_fifo_size = kDmaHalfFifo;
-  req.trig_src = p->TrigSrc;
-  return DmaStartRequest(d, &req);
+  return StartDma(d, {p->SampleRate, p->buffer, p->count, p->TrigSrc, 0, 0, 0, p->StartChan, p->NumChans});
 }
 
 extern "C" DLL_EXPORT INT32S DLL_FAICheck(PTR_T phandle, PT_FAICheck* p) {
