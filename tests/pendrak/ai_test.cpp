@@ -115,6 +115,14 @@ TEST_F(PendrakTest, ConversionTimesOutButStoresTheSample) {
   EXPECT_EQ(v, 1.0f);  // no voltage from an unfinished conversion
 }
 
+TEST_F(PendrakTest, ConversionBeforeAnyConfigurationTakesNoSettlingReads) {
+  open();
+  INT16U word = 0;
+  PT_AIBinaryIn in{0, 0, &word};
+  ASSERT_EQ(call(5, &in), 0);
+  EXPECT_EQ(reads(0x08), 2u);  // busy once, then ready; no count below zero
+}
+
 TEST_F(PendrakTest, ScanConfigWrapsPastTheLastInputAndKeepsTheInputCount) {
   open();
   INT16U gains[] = {0, 1, 2, 3};

@@ -399,6 +399,51 @@ TEST_F(PendrakTest, EventFailuresPrintAndAnswerTheirCodes) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "DLL_EnableEvent Error!\n");
 }
 
+// each start keeps its own cyclic mode: a one-shot scan after a cyclic start is stopped at its end
+TEST_F(PendrakTest, EveryStartStoresItsCyclicMode) {
+  open("pendrak", 55);
+  auto terminated_then_check = [&] {
+    lumsim::clear_logs();
+    lumsim::raise_event(node, EVT_AI_TERMINATED);
+    PT_CheckEvent c{EVT_AI_TERMINATED, 0};
+    EXPECT_EQ(call(78, &c), 0);
+    EXPECT_EQ(c.EventType, EVT_AI_TERMINATED);
+    return reqs(LUM_IOC_FAI_STOP).size();
+  };
+  PT_EnableEvent en{EVT_AI_TERMINATED, 1, 0};
+  ASSERT_EQ(call(77, &en), 0);
+  PT_FAIIntStart cyc{0, 1000, 0, 0, g_buf, 2048, 1, 1};
+  ASSERT_EQ(call(57, &cyc), 0);
+  EXPECT_EQ(terminated_then_check(), 0u);
+  ASSERT_EQ(call_null(129), 0);
+
+  PT_FAIIntScanStart once{0, 1000, 2, 0, g_codes, g_buf, 2048, 0, 1};
+  ASSERT_EQ(call(58, &once), 0);
+  EXPECT_EQ(terminated_then_check(), 1u);
+
+  ASSERT_EQ(call(57, &cyc), 0);
+  ASSERT_EQ(call_null(129), 0);
+  PT_FAIDmaScanStart dma{0, 1000, 2, 0, g_codes, g_buf, 2048};  // DMA runs once
+  ASSERT_EQ(call(60, &dma), 0);
+  EXPECT_EQ(terminated_then_check(), 1u);
+}
+
+TEST_F(PendrakTest, DmaScanIsProgrammedLikeTheInterruptScan) {
+  open("pendrak", 55);
+  PT_FAIIntScanStart irq{0, 1000, 4, 14, g_codes, g_buf, 2048, 0, 1};
+  ASSERT_EQ(call(58, &irq), 0);
+  const std::vector<Write> scan = writes({0x02, 0x01});
+  ASSERT_EQ(call_null(129), 0);
+  lumsim::clear_logs();
+  PT_FAIDmaScanStart dma{0, 1000, 4, 14, g_codes, g_buf, 2048};
+  ASSERT_EQ(call(60, &dma), 0);
+  EXPECT_EQ(writes({0x02, 0x01}), scan);
+  EXPECT_EQ(scan.back(), (Write{0x02, 0x1E}));
+  auto u = reqs(LUM_IOC_DMA_START).at(0).as<lum_dma_user>();
+  EXPECT_EQ(u.startchan, 14);
+  EXPECT_EQ(u.numchan, 4);
+}
+
 // ---------------------------------------------------------------- buffer locks
 
 TEST_F(PendrakTest, InterruptStartsLockTheBufferUntilTheStop) {
