@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dll_ops.h"
+#include "scope.h"
 
 namespace lum::pendrak {
 namespace {
@@ -64,15 +65,14 @@ VOID ProgramScan(DEVICE_DATA* d, INT16U start, INT16U num, const INT16U* codes) 
 }
 
 // locks the buffer of an interrupt start (count samples); the lock of an earlier start goes first
-bool LockBuffer(DEVICE_DATA* d, VOID* buffer, INT32U count) {
-  if (count > SIZE_MAX / 2) return false;
+// (the starts have refused counts whose byte size does not fit a size_t)
+VOID LockBuffer(DEVICE_DATA* d, VOID* buffer, INT32U count) {
   ReleaseLockedBuffer(d);
   const size_t len = static_cast<size_t>(count) * 2u;
   if (mlock(buffer, len) == 0) {
     d->locked_addr = buffer;
     d->locked_len = len;
   }
-  return true;
 }
 
 // one channel: the multiplexer on it alone, its range code
@@ -108,11 +108,9 @@ INT32S StartInterrupt(DEVICE_DATA* d, const Acquisition& a) {
   req.startchan = a.start;
   req.numchan = a.num;
   LockBuffer(d, a.buffer, a.count);
-  if (ioctl(Fd(d), LUM_IOC_INT_START, &req) < 0) {
-    const int err = errno;
-    ReleaseLockedBuffer(d);
-    return err == EBUSY ? ERR_ACQUISITION_BUSY : ERR_INVALID_PARAM;
-  }
+  ScopeExit unlock{[d] { ReleaseLockedBuffer(d); }};  // a refused start keeps nothing locked
+  if (ioctl(Fd(d), LUM_IOC_INT_START, &req) < 0) return errno == EBUSY ? ERR_ACQUISITION_BUSY : ERR_INVALID_PARAM;
+  unlock.release();  // until the stop
   return ERR_NONE;
 }
 
