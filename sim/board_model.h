@@ -34,6 +34,8 @@ class BoardModel {
   // Acquisition: the next conversion of the programmed scan, as the raw word the FIFO holds.
   virtual uint16_t convert_next() { return 0; }
   virtual void acquisition_started(const AcqStart&) {}  // e.g. set the conversion-source bits
+  // An errno when the board's registers are not ready for this start (0: it may run).
+  virtual int refuse_start(const AcqStart&) const { return 0; }
   virtual void acquisition_stopped(bool keep_source_bits) { (void)keep_source_bits; }
   // Samples per second the board's pacer is programmed for (0 when unknown).
   virtual double pacer_rate_hz() const { return 0.0; }

@@ -151,6 +151,7 @@ int acq_start(Device& dev, Descriptor& d, unsigned long code, const void* record
   // Interrupt starts interrupt per sample or per FIFO half; DMA also accepts no count at all.
   bool dma = code == LUM_IOC_DMA_START || code == LUM_IOC_FAO_START;
   if (!dma && !(intrcount == 1 || (hf != 0 && intrcount == hf))) return EINVAL;
+  if (int e = dev.board->refuse_start(a)) return e;  // the board is not set up for this start
   s.block = intrcount == 1 ? 1u : (hf ? hf : 1u);
   s.code = code;
   s.output = code == LUM_IOC_FAO_START;

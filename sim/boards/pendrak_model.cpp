@@ -1,6 +1,7 @@
 // The Pendrak module model (registers and behaviour: pendrak_model.h).
 #include "pendrak_model.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -165,6 +166,11 @@ void PendrakModel::acquisition_started(const AcqStart& a) {
 }
 
 void PendrakModel::acquisition_stopped(bool) { acquiring_ = false; }
+
+int PendrakModel::refuse_start(const AcqStart& a) const {
+  // the ISA DMA request line is driven only while the pacer and DMA enable bit is set
+  return (a.code == LUM_IOC_DMA_START && !(ctrl_ & 0x01)) ? EINVAL : 0;
+}
 
 double PendrakModel::pacer_rate_hz() const {
   if (!timer_.armed(1) || !timer_.armed(2)) return 0.0;

@@ -58,6 +58,7 @@ class PendrakModel : public BoardModel {
   void write(uint32_t offset, unsigned width, uint32_t value) override;
   uint16_t convert_next() override;
   void acquisition_started(const AcqStart& a) override;
+  int refuse_start(const AcqStart& a) const override;  // DMA without 0x0A bit 0: EINVAL
   void acquisition_stopped(bool keep_source_bits) override;
   double pacer_rate_hz() const override;
   uint32_t half_fifo() const override { return 1024; }  // interrupt blocks; the DMA request names 512

@@ -31,6 +31,11 @@ TEST_F(PendrakTest, FailedOpenPrintsAndLeavesTheHandle) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "DLL_DeviceOpen Error!\n");
   EXPECT_EQ(rc, -1);
   EXPECT_EQ(h, 0x5A5Au);
+
+  lumsim::fail_allocations(1);
+  EXPECT_EQ(plug->entry(0, reinterpret_cast<PTR_T>(&h), reinterpret_cast<PTR_T>("/dev/lumdaq0")), -1);
+  EXPECT_EQ(h, 0x5A5Au);
+  EXPECT_EQ(lumsim::open_descriptors(), 0);
 }
 
 class Ranges : public PendrakTest, public testing::WithParamInterface<pendrak::Variant> {};
