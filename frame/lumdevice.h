@@ -139,6 +139,12 @@ extern "C" {
 #define BOARD_MIRSK 0xD5010110u
 #define BOARD_NEVREL 0xD5060100u
 #define BOARD_OSTRAV 0xD508u
+/* Pendrak PC/104 modules: the variant values the plug-in keeps (the kernel reports none) */
+#define BOARD_PENDRAK_L 33u
+#define BOARD_PENDRAK_HG 34u
+#define BOARD_PENDRAK_HD 43u
+#define BOARD_PENDRAK 55u
+#define BOARD_PENDRAK_H 109u
 
 /* path of the kernel driver's control node (USB board look-up) */
 #define LUM_CONTROL_NODE "/dev/lumdaq254"

@@ -38,14 +38,15 @@ constexpr lum_board_type kBoards[] = {
     {0xC347u, "BOARD_LORVEK", "Lorvek", "drv_lorvek"},
     {0xE347u, "BOARD_LORVEK_B", "Lorvek B", "drv_lorvek"},
     // PC/104 Pendrak modules.
-    {33u, "BOARD_PENDRAK_L", "Pendrak L", "drv_pendrak"},
-    {34u, "BOARD_PENDRAK_HG", "Pendrak HG", "drv_pendrak"},
-    {43u, "BOARD_PENDRAK_HD", "Pendrak HD", "drv_pendrak"},
-    {55u, "BOARD_PENDRAK", "Pendrak", "drv_pendrak"},
-    {109u, "BOARD_PENDRAK_H", "Pendrak H", "drv_pendrak"},
+    {BOARD_PENDRAK_L, "BOARD_PENDRAK_L", "Pendrak L", "drv_pendrak"},
+    {BOARD_PENDRAK_HG, "BOARD_PENDRAK_HG", "Pendrak HG", "drv_pendrak"},
+    {BOARD_PENDRAK_HD, "BOARD_PENDRAK_HD", "Pendrak HD", "drv_pendrak"},
+    {BOARD_PENDRAK, "BOARD_PENDRAK", "Pendrak", "drv_pendrak"},
+    {BOARD_PENDRAK_H, "BOARD_PENDRAK_H", "Pendrak H", "drv_pendrak"},
 };
 
-constexpr INT32U kTypedByProperty[] = {33u, 34u, 43u, 55u, 109u};
+constexpr INT32U kTypedByProperty[] = {BOARD_PENDRAK_L, BOARD_PENDRAK_HG, BOARD_PENDRAK_HD, BOARD_PENDRAK,
+                                        BOARD_PENDRAK_H};
 
 }  // namespace
 

@@ -17,11 +17,11 @@ constexpr double kCounterClockHz = 1e5; // the counters' clock with 0x0A bit 1 s
 
 // Variants in registry order. Codes 4-7 are unipolar.
 const PendrakVariant kVariants[] = {
-    {"pendrak_h", 109, 9, {5, 2.5, 1.25, 0.625, 10, 5, 2.5, 1.25, 10}, 1},
-    {"pendrak_hg", 34, 12, {5, 0.5, 0.05, 0.005, 10, 1, 0.1, 0.01, 10, 1, 0.1, 0.01}, 1},
-    {"pendrak_hd", 43, 9, {5, 2.5, 1.25, 0.626, 10, 5, 2.5, 1.25, 10}, 1},
-    {"pendrak_l", 33, 4, {10, 5, 2.5, 1.25}, 1},
-    {"pendrak", 55, 9, {5, 2.5, 1, 0.5, 10, 5, 2, 1, 10}, 2},
+    {"pendrak_h", BOARD_PENDRAK_H, 9, {5, 2.5, 1.25, 0.625, 10, 5, 2.5, 1.25, 10}, 1},
+    {"pendrak_hg", BOARD_PENDRAK_HG, 12, {5, 0.5, 0.05, 0.005, 10, 1, 0.1, 0.01, 10, 1, 0.1, 0.01}, 1},
+    {"pendrak_hd", BOARD_PENDRAK_HD, 9, {5, 2.5, 1.25, 0.626, 10, 5, 2.5, 1.25, 10}, 1},
+    {"pendrak_l", BOARD_PENDRAK_L, 4, {10, 5, 2.5, 1.25}, 1},
+    {"pendrak", BOARD_PENDRAK, 9, {5, 2.5, 1, 0.5, 10, 5, 2, 1, 10}, 2},
 };
 // the L module's second range set (jumper)
 constexpr double kL1[4] = {5, 2.5, 1.25, 0.625};
@@ -48,7 +48,7 @@ uint16_t PendrakModel::convert() {
   const unsigned ch = cur_;
   const unsigned code = range_[ch];
   double fs = 0;
-  if (v_.device_type == 33 && code < 4)
+  if (v_.device_type == BOARD_PENDRAK_L && code < 4)
     fs = l_table_ ? kL1[code] : v_.full_scale[code];
   else if (code < v_.codes)
     fs = v_.full_scale[code];

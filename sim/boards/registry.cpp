@@ -1,5 +1,6 @@
 // Every board model the simulated kernel driver can put behind a node.
 #include "board_model.h"
+#include "lumdevice.h"
 #include "jexil_model.h"
 #include "pendrak_model.h"
 #include "taviro_model.h"
@@ -36,11 +37,11 @@ const std::vector<ModelInfo>& models() {
       {"jexil", 0xA100C341u, 32, "Jexil: 16 inputs (16 bit), one 16-bit output, DIO, 8254, trims",
        &make_jexil_model},
       // Pendrak PC/104 modules (the kernel reports no identity for them; the type is the simulator's)
-      {"pendrak", 55, 16, "Pendrak: 16 inputs (12 bit), 2 outputs, DIO, 8254, ISA DMA", &make_pendrak_model},
-      {"pendrak_h", 109, 16, "PendrakH: 16 inputs (12 bit), 1 output, DIO, 8254, ISA DMA", &make_pendrak_model},
-      {"pendrak_hg", 34, 16, "PendrakHG: 16 high-gain inputs, 1 output, DIO, 8254", &make_pendrak_model},
-      {"pendrak_hd", 43, 16, "PendrakHD: 16 inputs (12 bit), 1 output, DIO, 8254", &make_pendrak_model},
-      {"pendrak_l", 33, 16, "PendrakL: 16 inputs (12 bit), 1 output, DIO, 8254", &make_pendrak_model},
+      {"pendrak", BOARD_PENDRAK, 16, "Pendrak: 16 inputs (12 bit), 2 outputs, DIO, 8254, ISA DMA", &make_pendrak_model},
+      {"pendrak_h", BOARD_PENDRAK_H, 16, "PendrakH: 16 inputs (12 bit), 1 output, DIO, 8254, ISA DMA", &make_pendrak_model},
+      {"pendrak_hg", BOARD_PENDRAK_HG, 16, "PendrakHG: 16 high-gain inputs, 1 output, DIO, 8254", &make_pendrak_model},
+      {"pendrak_hd", BOARD_PENDRAK_HD, 16, "PendrakHD: 16 inputs (12 bit), 1 output, DIO, 8254", &make_pendrak_model},
+      {"pendrak_l", BOARD_PENDRAK_L, 16, "PendrakL: 16 inputs (12 bit), 1 output, DIO, 8254", &make_pendrak_model},
   };
   return all;
 }

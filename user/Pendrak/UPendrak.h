@@ -35,13 +35,7 @@ inline constexpr INT32U kMaxBlockCount = 50000; // largest scan and DMA buffer (
 inline constexpr INT32U kMinDmaCount = 2048;
 inline constexpr INT16U kPacerParkRate = 255;   // the rate the starts program before parking
 
-// ---------------------------------------------------------------- board variants
-inline constexpr INT32U BOARD_PENDRAK_L = 33;
-inline constexpr INT32U BOARD_PENDRAK_HG = 34;
-inline constexpr INT32U BOARD_PENDRAK_HD = 43;
-inline constexpr INT32U BOARD_PENDRAK = 55;
-inline constexpr INT32U BOARD_PENDRAK_H = 109;
-
+// ---------------------------------------------------------------- board variants (BOARD_PENDRAK_*: lumdevice.h)
 enum class RateLimit { None, Fixed, ByRange };
 
 struct Variant {
