@@ -47,7 +47,8 @@ struct Variant {
   INT16U ao_channels;
   bool interrupt_acq;             // served by the interrupt starts
   bool dma;                       // served by DLL_FAIDmaStart
-  bool dma_scan;                  // served by DLL_FAIDmaScanStart and the synchronous update
+  bool dma_scan;                  // served by DLL_FAIDmaScanStart
+  bool sync_ao;                   // the synchronous output update (tested on device_type)
   RateLimit rate_limit;           // interrupt single-channel start
 };
 

@@ -73,7 +73,7 @@ extern "C" DLL_EXPORT INT32S DLL_EnableSyncAO(PTR_T phandle, INT32U flag) {
   DEVICE_DATA* d = Dev(phandle);
   if (d == nullptr) return ERR_INVALID_HANDLE;
   const Variant* v = FindVariant(d->device_type);
-  if (v == nullptr || !v->dma_scan) return ERR_BOARD_NOT_SUPPORTED;
+  if (v == nullptr || !v->sync_ao) return ERR_BOARD_NOT_SUPPORTED;
   d->sync_flag = static_cast<INT16U>(flag);
   return ERR_NONE;
 }
@@ -82,7 +82,7 @@ extern "C" DLL_EXPORT INT32S DLL_WriteSyncAO(PTR_T phandle) {
   DEVICE_DATA* d = Dev(phandle);
   if (d == nullptr) return ERR_INVALID_HANDLE;
   const Variant* v = FindVariant(d->device_type);
-  if (v == nullptr || !v->dma_scan) return ERR_BOARD_NOT_SUPPORTED;
+  if (v == nullptr || !v->sync_ao) return ERR_BOARD_NOT_SUPPORTED;
   (void)uInpdw(Fd(d), REG_CONTROL);  // the read is the strobe
   return ERR_NONE;
 }

@@ -14,11 +14,21 @@ constexpr FP32 InpRangePendrakL0[] = {10.0f, 5.0f, 2.5f, 1.25f};
 constexpr FP32 InpRangePendrakL1[] = {5.0f, 2.5f, 1.25f, 0.625f};
 
 constexpr Variant kVariants[] = {
-    {BOARD_PENDRAK_L, 3, InpRangePendrakL0, InpRangePendrakL1, false, 1, false, false, false, RateLimit::None},
-    {BOARD_PENDRAK_HG, 11, InpRangePendrakHG, {}, true, 1, true, false, false, RateLimit::ByRange},
-    {BOARD_PENDRAK_HD, 8, InpRangePendrakHD, {}, false, 1, false, false, false, RateLimit::None},
-    {BOARD_PENDRAK, 8, InpRangePendrak, {}, false, 2, true, true, true, RateLimit::Fixed},
-    {BOARD_PENDRAK_H, 8, InpRangePendrakH, {}, false, 1, true, true, false, RateLimit::Fixed},
+    {.type = BOARD_PENDRAK_L, .highest_code = 3, .ranges = InpRangePendrakL0, .ranges_alt = InpRangePendrakL1,
+     .high_gain = false, .ao_channels = 1, .interrupt_acq = false, .dma = false, .dma_scan = false, .sync_ao = false,
+     .rate_limit = RateLimit::None},
+    {.type = BOARD_PENDRAK_HG, .highest_code = 11, .ranges = InpRangePendrakHG, .ranges_alt = {},
+     .high_gain = true, .ao_channels = 1, .interrupt_acq = true, .dma = false, .dma_scan = false, .sync_ao = false,
+     .rate_limit = RateLimit::ByRange},
+    {.type = BOARD_PENDRAK_HD, .highest_code = 8, .ranges = InpRangePendrakHD, .ranges_alt = {},
+     .high_gain = false, .ao_channels = 1, .interrupt_acq = false, .dma = false, .dma_scan = false, .sync_ao = false,
+     .rate_limit = RateLimit::None},
+    {.type = BOARD_PENDRAK, .highest_code = 8, .ranges = InpRangePendrak, .ranges_alt = {},
+     .high_gain = false, .ao_channels = 2, .interrupt_acq = true, .dma = true, .dma_scan = true, .sync_ao = true,
+     .rate_limit = RateLimit::Fixed},
+    {.type = BOARD_PENDRAK_H, .highest_code = 8, .ranges = InpRangePendrakH, .ranges_alt = {},
+     .high_gain = false, .ao_channels = 1, .interrupt_acq = true, .dma = true, .dma_scan = false, .sync_ao = false,
+     .rate_limit = RateLimit::Fixed},
 };
 
 // the range table used for a variant value outside the family
