@@ -6,19 +6,34 @@ namespace {
 
 constexpr INT32U kDioTypes[] = {BOARD_PENDRAK, BOARD_PENDRAK_H};
 
-// the two digital ports at 0x03 and 0x0B, written directly and read back from the shadow
+// the two digital ports at 0x03 and 0x0B, written directly and read back from the shadow; a null
+// buffer or handle is 3 on input, 10 on output
 constexpr LumDioRow kDio[] = {{
-    LUM_TYPES(kDioTypes), 0, 2, 2, LUM_DI_BYTE_REGS, {REG_DIO0, REG_DIO1}, LUM_DO_DIRECT, {REG_DIO0, REG_DIO1}, 0,
-    static_cast<INT32S>(offsetof(DEVICE_DATA, do_prestate)), LUM_RB_SHADOW, 1,
-    ERR_INVALID_HANDLE, ERR_INVALID_PARAM, ERR_INVALID_PARAM, 0, 0, 0, 0, nullptr,
+    .types = LUM_TYPES(kDioTypes),
+    .nports_in = 2,
+    .nports_out = 2,
+    .di_form = LUM_DI_BYTE_REGS,
+    .in_regs = {REG_DIO0, REG_DIO1},
+    .do_form = LUM_DO_DIRECT,
+    .out_regs = {REG_DIO0, REG_DIO1},
+    .shadow_offset = static_cast<INT32S>(offsetof(DEVICE_DATA, do_prestate)),
+    .rb_form = LUM_RB_SHADOW,
+    .check_handle = 1,
+    .null_di = ERR_INVALID_HANDLE,
+    .null_do = ERR_INVALID_PARAM,
+    .null_rb = ERR_INVALID_PARAM,
+    .count0_ok_di = 0,
+    .count0_ok_do = 0,
+    .count0_ok_rb = 0,
 }};
 
 // any event type; failures print the operation's name
 constexpr LumEventPolicy kEvents = {
-    {LUM_TYPES_ANY, LUM_EVT_FAIL_CODE, ERR_ENABLE_EVENT_FAILED, 0, "%s Error!\n"},
-    {LUM_TYPES_ANY, LUM_EVT_FAIL_CODE, ERR_CHECK_EVENT_FAILED, 0, "%s Error!\n"},
-    {LUM_TYPES_NONE, LUM_EVT_FAIL_CODE, ERR_FUNCTION_NOT_SUPPORTED, 0, nullptr},
-    0, 0, LUM_WAIT_MAP_STANDARD, 0, 0,
+    .enable = {.types = LUM_TYPES_ANY, .fail_kind = LUM_EVT_FAIL_CODE, .fail = ERR_ENABLE_EVENT_FAILED,
+               .fail_fmt = "%s Error!\n"},
+    .check = {.types = LUM_TYPES_ANY, .fail_kind = LUM_EVT_FAIL_CODE, .fail = ERR_CHECK_EVENT_FAILED,
+              .fail_fmt = "%s Error!\n"},
+    .wait_map = LUM_WAIT_MAP_STANDARD,
 };
 
 }  // namespace
@@ -27,20 +42,24 @@ constexpr LumEventPolicy kEvents = {
 namespace lum {
 
 constexpr LumProfile lum_profile = {
-    "drv_pendrak",
-    // record first, then the node; no identity request
-    {1, ERR_GENERAL_FAILURE, "DLL_DeviceOpen", ERR_GENERAL_FAILURE, 0, 0, 0, nullptr},
-    {0xFF, 0xFFFF, 0xFFFFFFFFu, 1, 1},
+    .name = "drv_pendrak",
+    // the record first, then the node; no identity request
+    .open = {.alloc_first = 1, .node_fail = ERR_GENERAL_FAILURE, .node_fail_name = "DLL_DeviceOpen",
+             .alloc_fail = ERR_GENERAL_FAILURE},
+    .port = {.fail_byte = 0xFF, .fail_word = 0xFFFF, .fail_dword = 0xFFFFFFFFu, .print_read_fail = 1,
+             .print_write_fail = 1},
     // raw ports: no window check, 10 for a missing record, result or handle, bytes stored as words
-    {ERR_INVALID_PARAM, ERR_INVALID_PARAM, ERR_INVALID_PARAM, ERR_INVALID_PARAM, 1, 1},
-    // properties: a short buffer learns the size
-    {0, 1, 0, nullptr},
+    .raw = {.null_record = ERR_INVALID_PARAM, .null_result = ERR_INVALID_PARAM, .null_writeword = ERR_INVALID_PARAM,
+            .null_handle = ERR_INVALID_PARAM, .no_bound = 1, .byte_as_word = 1},
+    // a short property buffer learns the size
+    .prop = {.store_size_on_short = 1},
     // the pacer: 1 MHz, truncating search; 0xB4 and 0x74, then counter 2 and counter 1, byte writes
-    {LUM_PACER_TRUNCATING, -1, 0, -1, 8, pendrak::REG_TIMER_CTRL, 0x0E, 0x0D, 0xB4, 0x74, 1, LUM_PARK_ARG_MINUS1},
-    {0, 0.0f, 0, 0, 0},
-    pendrak::kDio,
-    1,
-    &pendrak::kEvents,
+    .pacer = {.search = LUM_PACER_TRUNCATING, .ctrl_reg = -1, .preclear_reg = -1, .width = 8,
+              .timer_ctrl = pendrak::REG_TIMER_CTRL, .reg_d1 = 0x0E, .reg_d2 = 0x0D, .cw_d1 = 0xB4, .cw_d2 = 0x74,
+              .control_words_first = 1, .park = LUM_PARK_ARG_MINUS1},
+    .dio = pendrak::kDio,
+    .ndio = 1,
+    .event = &pendrak::kEvents,
 };
 
 }  // namespace lum
