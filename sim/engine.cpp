@@ -27,7 +27,9 @@
 // mapping above, CurrentCount being the samples output since the start.
 //
 // Boards that hand samples over on request (deferred_transfer) get them in a kernel buffer;
-// request 0x610B copies a window of it into the caller's buffer.
+// request 0x610B copies a window of it into the caller's buffer. For every board 0x610B also
+// takes the halves whose last sample the window holds (their ready flags clear) and writes the
+// overrun flag through the record's `overrun` pointer when there is one.
 //
 // Timing: stepped by default (advance() delivers exactly the samples asked for); in real-time
 // mode the device's worker produces samples at the board's pacer rate (or the requested
@@ -216,6 +218,11 @@ int acq_transfer(Device& dev, const PT_FAITransfer& t) {
   if (!s.started_once || s.output) return EINVAL;
   if (t.count == 0 || t.start >= s.n || t.count > s.n - t.start) return EINVAL;
   if (s.deferred) std::memcpy(s.buf + t.start, s.shadow.data() + t.start, size_t(t.count) * 2u);
+  // a half is taken once its last sample has been transferred: its ready flag clears
+  const uint32_t half = s.n / 2, end = t.start + t.count;
+  if (t.start < half && end >= half) s.low_ready = false;
+  if (end == s.n) s.high_ready = false;
+  if (t.overrun) *t.overrun = s.overrun ? 1 : 0;
   return 0;
 }
 

@@ -281,6 +281,31 @@ TEST_F(PendrakTest, DmaSamplesReachTheBufferOnlyThroughTheTransferRequest) {
   EXPECT_EQ(call(64, &high), ERR_INVALID_PARAM);
 }
 
+// a cyclic acquisition whose halves are transferred in time never overruns
+TEST_F(PendrakTest, TransferredHalvesAreTakenInACyclicAcquisition) {
+  open();
+  PT_FAIIntStart r{0, 1000, 0, 0, g_buf, 2048, 1, 1};
+  ASSERT_EQ(call(57, &r), 0);
+  static INT16U out[1024];
+  INT16U overrun = 7;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (INT32U half = 0; half < 2; ++half) {
+      ASSERT_EQ(lumsim::advance(node, 1024), 1024u);
+      PT_FAITransfer t{INT16U(half), out, 0, half * 1024, 1024, &overrun};
+      ASSERT_EQ(call(64, &t), 0);
+      EXPECT_EQ(overrun, 0);
+    }
+  }
+  PT_FAICheck chk{};
+  ASSERT_EQ(call(63, &chk), 0);
+  EXPECT_EQ(chk.overrun, 0);
+  EXPECT_EQ(chk.HalfReady, 0);
+  lumsim::advance(node, 2048);  // both halves refilled without a transfer
+  lumsim::advance(node, 1);
+  ASSERT_EQ(call(63, &chk), 0);
+  EXPECT_EQ(chk.overrun, 1);
+}
+
 TEST_F(PendrakTest, TransferWindowEdges) {
   open();
   PT_FAIIntStart r{0, 1000, 0, 0, g_buf, 2048, 0, 1};
