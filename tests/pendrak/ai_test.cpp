@@ -82,6 +82,32 @@ TEST_F(PendrakTest, ConfigWritesMuxBeforeCheckingAndSettlesByVariant) {
   EXPECT_EQ(reads(0x08, 4), 29u);
 }
 
+// the module needs its settling reads after a range change: fewer would show as an error
+TEST_F(PendrakTest, ConversionsFollowTheSettlingReads) {
+  struct Row {
+    const char* model;
+    uint32_t variant;
+    INT16U code;
+    unsigned reads;  // status reads the range needs
+  } rows[] = {{"pendrak_hg", 34, 2, 139}, {"pendrak_hg", 34, 3, 1299}, {"pendrak_h", 109, 2, 29}};
+  for (const Row& r : rows) {
+    open(r.model, r.variant);
+    const double fs = lumsim::pendrak_variant(r.variant)->full_scale[r.code];
+    model().set_voltage(1, fs / 4);
+    model().set_settling(r.reads, 100);
+    ASSERT_EQ(ai_config(1, r.code), 0);
+    FP32 v = 0;
+    ASSERT_EQ(ai_volts(1, r.code, &v), 0);
+    EXPECT_NEAR(v, fs / 4, fs / 2048 + 1e-9) << r.model << " code " << r.code;
+    model().set_settling(r.reads + 1, 100);  // one read short: the error shows
+    ASSERT_EQ(ai_config(1, r.code), 0);
+    ASSERT_EQ(ai_volts(1, r.code, &v), 0);
+    EXPECT_GT(std::fabs(v - fs / 4), fs / 40) << r.model << " code " << r.code;
+    close_board();
+    lumsim::reset();
+  }
+}
+
 TEST_F(PendrakTest, ScanConfigSettlesEveryConversionForItsSlowestRange) {
   open("pendrak_hg", 34);
   INT16U gains[] = {3, 0};
