@@ -21,6 +21,8 @@ inline constexpr INT16U REG_TRIGGER = 0x09;  // 0: software triggering
 inline constexpr INT16U REG_CONTROL = 0x0A;  // bit 0 pacer and DMA request, bit 1 counter clock; read: sync strobe
 inline constexpr INT16U REG_DIO1 = 0x0B;     // digital port 1
 inline constexpr INT16U REG_COUNTER0 = 0x0C; // 8254 counter n at 0x0C + n
+inline constexpr INT16U REG_COUNTER1 = 0x0D; // pacer: divisor2
+inline constexpr INT16U REG_COUNTER2 = 0x0E; // pacer: divisor1
 inline constexpr INT16U REG_TIMER_CTRL = 0x0F;
 
 inline constexpr INT8U STATUS_BUSY = 0x80;

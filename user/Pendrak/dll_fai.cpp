@@ -40,9 +40,9 @@ VOID ProgramAndParkPacer(DEVICE_DATA* d) {
   GetPacerRate(1, kPacerParkRate, &d1, &d2);
   lum_pacer_load(&lum_profile, fd, d1, d2);
   uOutp(fd, REG_TIMER_CTRL, 0xB4);
-  uOutp(fd, 0x0E, 0);
+  uOutp(fd, REG_COUNTER2, 0);
   uOutp(fd, REG_TIMER_CTRL, 0x74);
-  uOutp(fd, 0x0D, 0);
+  uOutp(fd, REG_COUNTER1, 0);
   uOutp(fd, REG_TRIGGER, 0);
 }
 

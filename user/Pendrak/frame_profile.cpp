@@ -55,7 +55,8 @@ constexpr LumProfile lum_profile = {
     .prop = {.store_size_on_short = 1},
     // the pacer: 1 MHz, truncating search; 0xB4 and 0x74, then counter 2 and counter 1, byte writes
     .pacer = {.search = LUM_PACER_TRUNCATING, .ctrl_reg = -1, .preclear_reg = -1, .width = 8,
-              .timer_ctrl = pendrak::REG_TIMER_CTRL, .reg_d1 = 0x0E, .reg_d2 = 0x0D, .cw_d1 = 0xB4, .cw_d2 = 0x74,
+              .timer_ctrl = pendrak::REG_TIMER_CTRL, .reg_d1 = pendrak::REG_COUNTER2,
+              .reg_d2 = pendrak::REG_COUNTER1, .cw_d1 = 0xB4, .cw_d2 = 0x74,
               .control_words_first = 1},  // the starts park the pacer themselves (dll_fai.cpp)
     .dio = pendrak::kDio,
     .ndio = 1,
