@@ -105,8 +105,26 @@ class ScanRun {
     acquisition_.started();
   }
 
-  // A DMA acquisition: one channel (FID 59) or a scan (FID 60), one buffer.
+  // The board moves the samples itself and interrupts once per FIFO half.
   void start_dma() {
+    if (request_.dma_start == ScanRequest::DmaStart::Plain) {
+      start_plain_dma();
+      return;
+    }
+    PT_FAIDmaExStart s{};
+    s.CyclicMode = request_.cyclic ? 1 : 0;
+    s.NumChans = request_.channels;
+    s.StartChan = request_.start;
+    s.count = plan_.buffer_samples;
+    s.SampleRate = request_.rate;
+    s.GainList = const_cast<INT16U*>(request_.gains.data());
+    s.buffer0 = buffer_.get();
+    board_.check(101, &s);
+    acquisition_.started();
+  }
+
+  // One channel (FID 59) or a scan (FID 60) into one buffer.
+  void start_plain_dma() {
     if (request_.channels == 1) {
       PT_FAIDmaStart s{};
       s.SampleRate = request_.rate;
@@ -127,6 +145,9 @@ class ScanRun {
     }
     acquisition_.started();
   }
+
+  // The events of a plain DMA start are polled for: its plug-in may refuse timed waits.
+  bool polls_events() const { return request_.dma && request_.dma_start == ScanRequest::DmaStart::Plain; }
 
   // Copies one half out in volts and clears its ready flag (the transfer does that).
   void take_half(unsigned half) {
@@ -173,10 +194,9 @@ class ScanRun {
         stopped_by_user_ = true;
         return;
       }
-      // a DMA acquisition's events are polled: its plug-in may refuse timed waits
-      PT_CheckEvent check{0, request_.dma ? 0u : static_cast<INT32U>(wait_step_ms())};
+      PT_CheckEvent check{0, polls_events() ? 0u : static_cast<INT32U>(wait_step_ms())};
       INT32S rc = board_.call(78, &check);
-      if (request_.dma && rc == 0 && check.EventType == EVT_NONE) {
+      if (polls_events() && rc == 0 && check.EventType == EVT_NONE) {
         struct timespec pause = {0, wait_step_ms() * 1000000L};
         nanosleep(&pause, nullptr);
         check.Milliseconds = static_cast<INT32U>(wait_step_ms());

@@ -105,8 +105,9 @@ struct DEVICE_DATA {
   INT32U ConvNum;
   INT16U IntrCount;
   DEVCONFIG_Pendrak DevCfg;
-  VOID* locked_addr;         // buffer locked by the running interrupt start
-  size_t locked_len;
+  INT16U* locked_buf;        // buffer an interrupt start locked for the kernel
+  INT32U locked_samples;
+  INT32U locked;             // 1 while that lock is held (fai_request.h)
 };
 
 inline DEVICE_DATA* Dev(PTR_T handle) { return reinterpret_cast<DEVICE_DATA*>(handle); }
@@ -126,7 +127,7 @@ bool GetScaleInfo(const DEVICE_DATA* d, INT16U code, FP32* full_scale, INT16U* o
 FP32 ScaleSample(INT16U word, FP32 full_scale, INT16U offset, INT16U max_count);
 // the channel k places after `start` on a board with `inputs` inputs
 inline INT16U WrapChannel(INT16U start, INT32U k, INT16U inputs) { return static_cast<INT16U>((start + k) % inputs); }
-// unlocks the buffer the last interrupt start locked
+// gives back the lock of the last interrupt start's buffer, once
 VOID ReleaseLockedBuffer(DEVICE_DATA* d);
 
 // operations called inside the plug-in

@@ -1,11 +1,11 @@
 // Open, close, properties and the kernel's last error.
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "dll_ops.h"
+#include "fai_request.h"
 
 namespace lum::pendrak {
 
@@ -16,11 +16,7 @@ INT32S NegatedLastError(const DEVICE_DATA* d) {
   return err > 0 ? -err : ERR_GENERAL_FAILURE;
 }
 
-VOID ReleaseLockedBuffer(DEVICE_DATA* d) {
-  if (d->locked_addr) munlock(d->locked_addr, d->locked_len);
-  d->locked_addr = nullptr;
-  d->locked_len = 0;
-}
+VOID ReleaseLockedBuffer(DEVICE_DATA* d) { UnlockOnce(d->locked_buf, d->locked_samples, &d->locked); }
 
 namespace {
 

@@ -1,13 +1,12 @@
 // Interrupt and DMA acquisition: starts, status, transfer, stop and overrun clearing.
 #include <errno.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 
 #include <cstdint>
 #include <cstring>
 
 #include "dll_ops.h"
-#include "scope.h"
+#include "fai_request.h"
 
 namespace lum::pendrak {
 namespace {
@@ -64,17 +63,6 @@ VOID ProgramScan(DEVICE_DATA* d, INT16U start, INT16U num, const INT16U* codes) 
   std::memcpy(d->GainArray, codes, num * sizeof codes[0]);
 }
 
-// locks the buffer of an interrupt start (count samples); the lock of an earlier start goes first
-// (the starts have refused counts whose byte size does not fit a size_t)
-VOID LockBuffer(DEVICE_DATA* d, VOID* buffer, INT32U count) {
-  ReleaseLockedBuffer(d);
-  const size_t len = static_cast<size_t>(count) * 2u;
-  if (mlock(buffer, len) == 0) {
-    d->locked_addr = buffer;
-    d->locked_len = len;
-  }
-}
-
 // one channel: the multiplexer on it alone, its range code
 VOID ProgramChannel(DEVICE_DATA* d, INT16U chan, INT16U gain) {
   uOutp(Fd(d), REG_MUX, static_cast<INT8U>(chan | chan << 4));
@@ -107,10 +95,16 @@ INT32S StartInterrupt(DEVICE_DATA* d, const Acquisition& a) {
   req.chan = a.chan;
   req.startchan = a.start;
   req.numchan = a.num;
-  LockBuffer(d, a.buffer, a.count);
-  ScopeExit unlock{[d] { ReleaseLockedBuffer(d); }};  // a refused start keeps nothing locked
-  if (ioctl(Fd(d), LUM_IOC_INT_START, &req) < 0) return errno == EBUSY ? ERR_ACQUISITION_BUSY : ERR_INVALID_PARAM;
-  unlock.release();  // until the stop
+  // a refused start gives its lock back at once; an accepted one keeps it until the stop
+  INT32U locked = 0;
+  if (LockedRequest(Fd(d), LUM_IOC_INT_START, &req, a.buffer, a.count, &locked) != 0)
+    return errno == EBUSY ? ERR_ACQUISITION_BUSY : ERR_INVALID_PARAM;
+  // the lock of an earlier acquisition that ended without a stop (locks do not nest: the same
+  // buffer again stays locked)
+  if (d->locked_buf != a.buffer || d->locked_samples != a.count) ReleaseLockedBuffer(d);
+  d->locked_buf = a.buffer;
+  d->locked_samples = a.count;
+  __atomic_store_n(&d->locked, locked, __ATOMIC_RELEASE);
   return ERR_NONE;
 }
 
@@ -122,16 +116,11 @@ VOID EnableDma(DEVICE_DATA* d) {
 
 // request 0x6105; a refusal answers the kernel's error number negated
 INT32S StartDma(DEVICE_DATA* d, const Acquisition& a) {
-  lum_dma_user req;
-  std::memset(&req, 0, sizeof req);
-  GetPacerRate(1, a.rate, &req.divisor1, &req.divisor2);
-  req.samplerate = a.rate;
-  req.userptr = a.buffer;
-  req.datacnt = a.count;
+  INT16U d1 = 0, d2 = 0;
+  GetPacerRate(1, a.rate, &d1, &d2);
+  lum_dma_user req = DmaRecord({a.buffer, a.count, a.trig_src, 0, 0, a.rate, kDmaHalfFifo, d1, d2});
   req.startchan = a.start;
   req.numchan = a.num;
-  req.half_fifo_size = kDmaHalfFifo;
-  req.trig_src = a.trig_src;
   if (ioctl(Fd(d), LUM_IOC_DMA_START, &req) < 0) return NegatedLastError(d);
   return ERR_NONE;
 }
