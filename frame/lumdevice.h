@@ -142,6 +142,8 @@ extern "C" {
 /* Dravel boards (drv_dravel) */
 #define BOARD_DRAVEL 0xC306u
 #define BOARD_DRAVEL_L 0x1C306u
+/* Gorvath waveform output board */
+#define BOARD_GORVATH 0xC321u
 /* Pendrak PC/104 modules: the variant values the plug-in keeps (the kernel reports none) */
 #define BOARD_PENDRAK_L 33u
 #define BOARD_PENDRAK_HG 34u

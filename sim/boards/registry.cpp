@@ -2,6 +2,7 @@
 #include "board_model.h"
 #include "lumdevice.h"
 #include "dravel_model.h"
+#include "gorvath_model.h"
 #include "jexil_model.h"
 #include "pendrak_model.h"
 #include "taviro_model.h"
@@ -48,6 +49,8 @@ const std::vector<ModelInfo>& models() {
        &make_dravel_variant<0>},
       {"dravel_l", 0x1C306u, 32, "Dravel L: 16 inputs (16 bit) with channel queue, DMA, 8254",
        &make_dravel_variant<1>},
+      {"gorvath", 0xC321u, 64, "Gorvath: 4 outputs (12 bit), waveform stream, DIO, 8254, calibration circuit",
+       &make_gorvath_model},
       // Pendrak PC/104 modules (the kernel reports no identity for them; the type is the simulator's)
       {"pendrak", BOARD_PENDRAK, 16, "Pendrak: 16 inputs (12 bit), 2 outputs, DIO, 8254, ISA DMA", &make_pendrak_model},
       {"pendrak_h", BOARD_PENDRAK_H, 16, "PendrakH: 16 inputs (12 bit), 1 output, DIO, 8254, ISA DMA", &make_pendrak_model},
