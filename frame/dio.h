@@ -55,6 +55,18 @@ INT32S lum_dio_read_do(const LumProfile* prof, PTR_T handle, INT32U portstart, I
 /* the port range rule: portcount >= 1 and the ports portstart .. portstart+portcount-1 exist */
 INT8U lum_dio_range_ok(INT32U portstart, INT32U portcount, INT32U nports);
 
+/* Two ports whose inputs and outputs share the byte registers `reg0` and `reg1`: outputs written
+ * directly, read back from the INT8U shadow at `shadow_offset` of the device record, a null
+ * handle answered with the null codes. */
+constexpr LumDioRow lum_shadow_dio_row(LumTypeSet types, INT16U reg0, INT16U reg1, INT32S shadow_offset,
+                                       INT32S null_di, INT32S null_do, INT32S null_rb) {
+  return LumDioRow{.types = types, .absent = 0, .nports_in = 2, .nports_out = 2, .di_form = LUM_DI_BYTE_REGS,
+                   .in_regs = {reg0, reg1}, .do_form = LUM_DO_DIRECT, .out_regs = {reg0, reg1}, .do_pause_us = 0,
+                   .shadow_offset = shadow_offset, .rb_form = LUM_RB_SHADOW, .check_handle = 1, .null_di = null_di,
+                   .null_do = null_do, .null_rb = null_rb, .count0_ok_di = 0, .count0_ok_do = 0, .count0_ok_rb = 0,
+                   .kernel_fail = ERR_DRIVER_IO, .fail_fmt = nullptr};
+}
+
 }  // namespace lum
 
 #endif

@@ -144,6 +144,9 @@ extern "C" {
 #define BOARD_DRAVEL_L 0x1C306u
 /* Gorvath waveform output board */
 #define BOARD_GORVATH 0xC321u
+/* Eskran boards */
+#define BOARD_ESKRAN_HDU 0xA100u
+#define BOARD_ESKRAN_HGU 0xA102u
 /* Pendrak PC/104 modules: the variant values the plug-in keeps (the kernel reports none) */
 #define BOARD_PENDRAK_L 33u
 #define BOARD_PENDRAK_HG 34u

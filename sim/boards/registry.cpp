@@ -2,6 +2,7 @@
 #include "board_model.h"
 #include "lumdevice.h"
 #include "dravel_model.h"
+#include "eskran_model.h"
 #include "gorvath_model.h"
 #include "jexil_model.h"
 #include "pendrak_model.h"
@@ -51,6 +52,10 @@ const std::vector<ModelInfo>& models() {
        &make_dravel_variant<1>},
       {"gorvath", 0xC321u, 64, "Gorvath: 4 outputs (12 bit), waveform stream, DIO, 8254, calibration circuit",
        &make_gorvath_model},
+      // Eskran boards
+      {"eskran_hdu", 0xA100u, 32, "Eskran HDU: 16 inputs (12 bit), one 12-bit output, DIO, 8254", &make_eskran_model},
+      {"eskran_hgu", 0xA102u, 32, "Eskran HGU: 16 high-gain inputs (12 bit), one 12-bit output, DIO, 8254",
+       &make_eskran_model},
       // Pendrak PC/104 modules (the kernel reports no identity for them; the type is the simulator's)
       {"pendrak", BOARD_PENDRAK, 16, "Pendrak: 16 inputs (12 bit), 2 outputs, DIO, 8254, ISA DMA", &make_pendrak_model},
       {"pendrak_h", BOARD_PENDRAK_H, 16, "PendrakH: 16 inputs (12 bit), 1 output, DIO, 8254, ISA DMA", &make_pendrak_model},

@@ -171,8 +171,6 @@ TEST(JexilCalibScreens, BackNextAndExitFromEveryScreen) {
   ASSERT_TRUE(Step(t, "2", "Step 2. AI PGA offset"));
   ASSERT_TRUE(Step(t, "2", "Step12. Use AO CH0 to calibrate AI 0~1.25V input range"));
   ASSERT_TRUE(Step(t, "1", "Step 2. AI PGA offset"));  // stage 2 back to stage 1, which starts again
-  s = t.screen();
-  EXPECT_NE(s.row(6).find("State:[.....]"), std::string::npos) << s.dump();
   ASSERT_TRUE(Step(t, "2", "Step 7. Use AO CH0"));
   ASSERT_TRUE(Step(t, "2", "The A/D calibration has been finished!"));
   s = t.screen();

@@ -8,24 +8,9 @@ constexpr INT32U kDioTypes[] = {BOARD_PENDRAK, BOARD_PENDRAK_H};
 
 // the two digital ports at 0x03 and 0x0B, written directly and read back from the shadow; a null
 // buffer or handle is 3 on input, 10 on output
-constexpr LumDioRow kDio[] = {{
-    .types = LUM_TYPES(kDioTypes),
-    .nports_in = 2,
-    .nports_out = 2,
-    .di_form = LUM_DI_BYTE_REGS,
-    .in_regs = {REG_DIO0, REG_DIO1},
-    .do_form = LUM_DO_DIRECT,
-    .out_regs = {REG_DIO0, REG_DIO1},
-    .shadow_offset = static_cast<INT32S>(offsetof(DEVICE_DATA, do_prestate)),
-    .rb_form = LUM_RB_SHADOW,
-    .check_handle = 1,
-    .null_di = ERR_INVALID_HANDLE,
-    .null_do = ERR_INVALID_PARAM,
-    .null_rb = ERR_INVALID_PARAM,
-    .count0_ok_di = 0,
-    .count0_ok_do = 0,
-    .count0_ok_rb = 0,
-}};
+constexpr LumDioRow kDio[] = {lum_shadow_dio_row(LUM_TYPES(kDioTypes), REG_DIO0, REG_DIO1,
+                                                 static_cast<INT32S>(offsetof(DEVICE_DATA, do_prestate)),
+                                                 ERR_INVALID_HANDLE, ERR_INVALID_PARAM, ERR_INVALID_PARAM)};
 
 // any event type; failures print the operation's name
 constexpr LumEventPolicy kEvents = {
