@@ -4,6 +4,7 @@
 // limits, Exit from every level and a resize during a run.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -355,6 +356,19 @@ TEST(DravelCalibDaManual, CodesVoltsRangesAndTrimsStopAtTheirLimits) {
   EXPECT_EQ(b.ao_code[0], 0u);
   EXPECT_EQ(b.trim[5], 1);
   EXPECT_EQ(b.trim[8], 1);
+}
+
+TEST(DravelCalibExitCtrlC, EndsTheProcessWithTheTerminalRestored) {
+  RawPty t(dravel({}));
+  ASSERT_NE(t.wait_for("5) Exit"), std::string::npos) << t.out();
+  struct termios raw {};
+  ASSERT_TRUE(t.termios(&raw));
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO), 0u) << "the utility runs with the terminal raw";
+  t.keys("\x03");
+  EXPECT_EQ(t.wait_exit(), 128 + SIGINT) << "ended by the signal, as without the utility";
+  struct termios after {};
+  ASSERT_TRUE(t.termios(&after));
+  EXPECT_EQ(after.c_lflag & (ICANON | ECHO), tcflag_t(ICANON | ECHO));
 }
 
 TEST(DravelCalibReturn, MissingTerminfoReturns101) {

@@ -115,9 +115,14 @@ TEST(DravelCalManual, RangeBitsReplaceOnlyTheChannelsNibble) {
 }
 
 TEST(DravelCalManual, AdReadingsToVolts) {
-  EXPECT_FLOAT_EQ(AdManualVolts(7, 65536.0f * 0.5f), 1.25f);  // 0~2.5V
-  EXPECT_FLOAT_EQ(AdManualVolts(0, 49152.0f), 2.5f);          // +/-5V
-  EXPECT_FLOAT_EQ(AdManualVolts(4, 16384.0f), -5.0f);         // +/-10V
+  for (unsigned i = 0; i < kAdManualRanges; ++i) {
+    const AdManualRange& r = kAdManualRange[i];
+    const FP32 mid = AdManualVolts(i, 32768.0f, r.span);
+    EXPECT_FLOAT_EQ(mid, i < 5 ? 0.0f : r.span / 2) << r.label;
+  }
+  EXPECT_FLOAT_EQ(AdManualVolts(7, 65536.0f * 0.5f, kAdManualRange[7].span), 1.25f);  // 0~2.5V
+  EXPECT_FLOAT_EQ(AdManualVolts(0, 49152.0f, kAdManualRange[0].span), 2.5f);          // +/-5V
+  EXPECT_FLOAT_EQ(AdManualVolts(4, 16384.0f, kAdManualRange[4].span), -5.0f);         // +/-10V
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ VOID AD_ManualReadData(DEVICE_DATA* dev, const AdManual& m) {
   FP32 avg = 0;
   if (!CalAverage(fd, kManualSamples, &avg)) return;
   dev->ad_decimal[ch] = avg;
-  dev->ad_voltage[ch] = AdManualVolts(m.range[ch], avg);
+  dev->ad_voltage[ch] = AdManualVolts(m.range[ch], avg, dev->ad_span[ch]);
 }
 
 VOID AdManualDraw(const DEVICE_DATA* dev, const AdManual& m) {

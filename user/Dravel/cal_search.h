@@ -93,10 +93,10 @@ constexpr AdManualRange kAdManualRange[kAdManualRanges] = {
     {"+/-10V   ", 4, 20.0f}, {"0~10V    ", 16, 10.0f}, {"0~5V     ", 17, 5.0f}, {"0~2.5V   ", 18, 2.5f},
     {"0~1.25V  ", 19, 1.25f},
 };
-/* volts of an averaged reading on range index `index` (the first five are bipolar) */
-constexpr FP32 AdManualVolts(unsigned index, FP32 average) {
+/* volts of an averaged reading on range index `index` of span `span` (the first five are bipolar) */
+constexpr FP32 AdManualVolts(unsigned index, FP32 average, FP32 span) {
   const FP32 counts = index < 5 ? average - 32768.0f : average;
-  return counts * kAdManualRange[index % kAdManualRanges].span / 65536.0f;
+  return counts * span / 65536.0f;
 }
 
 /* ---------------------------------------------------------------- manual D/A screen */
