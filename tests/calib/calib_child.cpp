@@ -12,6 +12,8 @@
 // out its error, kalvor_model.h), kal:warp=<counts> and trimbusy=<reads>;
 // nolog (no request or register log: runs of millions of accesses);
 // logwrites (only register writes are logged);
+// for the Dravel boards dtrim=<n>:<centre>[:<slope>] (where trim n corrects its error,
+// dravel_trims.h) and stuck (no conversion ever completes);
 // for the Gorvath board cal=unstable|never_ready|ready_cycles=<n>|drift=<ch>:<range>|busy=<polls>
 // (its calibration circuit, gorvath_cal_circuit.h); for the Eskran boards loopback (the output
 // drives input 0).
@@ -19,7 +21,8 @@
 // The board config is a LUMDAQ_SIM entry body ("taviro", "taviro,type=0x1C301", ...).
 // Report dir: `reglog` holds the register log of the run, written at exit; on a Gorvath board
 // `trims` lists the trim results written ("channel range kind trim"), the status polls and the
-// calibration lines as left.
+// calibration lines as left; on a Dravel board `dravel` lists "trim <n> <value>" for the twelve
+// trims, then "ao_control", "ao_code <c>" and "ao_volts <c>" as left.
 // Control: lines appended to <report dir>/control are carried out at the utility's next key
 // wait (on the utility's own thread, between two of its board accesses):
 //   volt <channel> <volts>   the simulated input voltage of a channel
@@ -54,6 +57,7 @@
 #include <climits>
 #include <cstring>
 
+#include "dravel_model.h"
 #include "eskran_model.h"
 
 namespace {
@@ -65,10 +69,15 @@ size_t g_done = 0;     // control lines carried out
 PTR_T g_handle = 0;    // the open device (reachable until exit)
 
 lumsim::EskranModel* eskran() { return dynamic_cast<lumsim::EskranModel*>(lumsim::board(kNode)); }
+lumsim::DravelModel* dravel() { return dynamic_cast<lumsim::DravelModel*>(lumsim::board(kNode)); }
 
 bool set_voltage(unsigned channel, double volts) {
   if (lumsim::EskranModel* e = eskran()) {
     e->set_voltage(channel, volts);
+    return true;
+  }
+  if (lumsim::DravelModel* d = dravel()) {
+    d->adc().set_voltage(channel, volts);
     return true;
   }
 #ifdef CALIB_HAVE_TAVIRO_MODEL
@@ -153,6 +162,36 @@ bool set_up_circuit(const std::string&) { return false; }
 void write_trims() {}
 #endif
 
+// Dravel boards: the errors the trims correct, and at exit the trims and outputs as left.
+
+bool set_up_dravel(const char* arg) {
+  lumsim::DravelModel* d = dravel();
+  if (!d) return false;
+  if (std::strcmp(arg, "stuck") == 0) {
+    d->adc().set_latency(UINT_MAX);
+    return true;
+  }
+  unsigned n = 0;
+  double centre = 0, slope = 0;
+  const int got = std::sscanf(arg, "dtrim=%u:%lf:%lf", &n, &centre, &slope);
+  if (got < 2 || n >= lumsim::DravelTrims::kCount) return false;
+  d->trim_path().term(n).centre = centre;
+  if (got == 3) d->trim_path().term(n).slope = slope;
+  return true;
+}
+
+void write_dravel() {
+  lumsim::DravelModel* d = dravel();
+  if (!d) return;
+  std::ofstream out(g_dir + "/dravel.tmp");
+  for (unsigned n = 0; n < lumsim::DravelTrims::kCount; ++n) out << "trim " << n << ' ' << unsigned(d->trim(n)) << '\n';
+  out << "ao_control " << d->ao_control() << '\n';
+  for (unsigned c = 0; c < 2; ++c) out << "ao_code " << c << ' ' << d->ao_code(c) << '\n';
+  for (unsigned c = 0; c < 2; ++c) out << "ao_volts " << c << ' ' << d->ao_volts(c) << '\n';
+  out.close();
+  std::rename((g_dir + "/dravel.tmp").c_str(), (g_dir + "/dravel").c_str());
+}
+
 // One start-up option; false when it does not apply to this board.
 bool apply_option(const char* arg) {
   unsigned ch = 0;
@@ -176,6 +215,7 @@ bool apply_option(const char* arg) {
     return true;
   }
   if (std::strncmp(arg, "cal=", 4) == 0) return set_up_circuit(arg + 4);
+  if (std::strncmp(arg, "dtrim=", 6) == 0 || std::strcmp(arg, "stuck") == 0) return set_up_dravel(arg);
 #ifdef CALIB_HAVE_TAVIRO_MODEL
   if (std::strncmp(arg, "fe:", 3) == 0) {
     const char* eq = std::strchr(arg, '=');
@@ -221,6 +261,7 @@ void write_reglog(const std::string& name) {
 
 void dump_at_exit() {
   write_trims();
+  write_dravel();
   write_reglog("reglog");
 }
 

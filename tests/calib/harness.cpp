@@ -342,4 +342,27 @@ void RawPty::kill_child() {
   pid_ = -1;
 }
 
+bool key_then_text(const TmuxSession& t, const std::string& keys, const std::string& expect, std::string* why,
+                   double seconds) {
+  t.keys(keys);
+  Screen s;
+  if (t.wait_text(expect, seconds, &s)) return true;
+  if (why) *why = "after keys \"" + keys + "\" the screen never showed \"" + expect + "\"\n" + s.dump();
+  return false;
+}
+
+bool key_exits_clean(const TmuxSession& t, const std::string& keys, std::string* why) {
+  t.keys(keys);
+  const int st = t.wait_exit();
+  if (st != 0) {
+    if (why) *why = "exit status " + std::to_string(st) + "\n" + t.screen().dump();
+    return false;
+  }
+  if (t.stty_before().empty() || t.stty_after() != t.stty_before()) {
+    if (why) *why = "terminal before: " + t.stty_before() + " after: " + t.stty_after();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace calibtest
