@@ -139,6 +139,11 @@ extern "C" {
 #define BOARD_MIRSK 0xD5010110u
 #define BOARD_NEVREL 0xD5060100u
 #define BOARD_OSTRAV 0xD508u
+/* analog-output boards of drv_fennix */
+#define BOARD_FENNIX 0xC320u
+#define BOARD_HESTREL 0xC323u
+#define BOARD_IVARO 0xC324u
+#define BOARD_SARNEL 0xC327u
 
 /* path of the kernel driver's control node (USB board look-up) */
 #define LUM_CONTROL_NODE "/dev/lumdaq254"
