@@ -1,5 +1,9 @@
 // Every board model the simulated kernel driver can put behind a node.
 #include "board_model.h"
+#include "fennix_model.h"
+#include "hestrel_model.h"
+#include "ivaro_model.h"
+#include "sarnel_model.h"
 #include "jexil_model.h"
 #include "taviro_model.h"
 
@@ -34,6 +38,12 @@ const std::vector<ModelInfo>& models() {
        &make_taviro_variant<7>},
       {"jexil", 0xA100C341u, 32, "Jexil: 16 inputs (16 bit), one 16-bit output, DIO, 8254, trims",
        &make_jexil_model},
+      // analog-output boards (drv_fennix)
+      {"fennix", 0xC320u, 16, "Fennix: 4 outputs (12 bit), range per channel", &make_fennix_model},
+      {"hestrel", 0xC323u, 64, "Hestrel: 8 outputs (16 bit), calibration controller, 2 DI + 2 DO ports",
+       &make_hestrel_model},
+      {"ivaro", 0xC324u, 16, "Ivaro: 32 outputs (14 bit serial converter), calibration EEPROM", &make_ivaro_model},
+      {"sarnel", 0xC327u, 64, "Sarnel: 12 outputs (14 bit), 2 DI + 2 DO ports", &make_sarnel_model},
   };
   return all;
 }
