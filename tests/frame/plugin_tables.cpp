@@ -48,6 +48,15 @@ const std::vector<PluginRow>& plugin_rows() {
              {108, 109}, {118, 118}, {129, 129}, {134, 136}, {146, 146}}),
        {},
        {"DLL_TCMuxRead"}},
+      {"drv_fennix",
+       fids({{0, 1}, {14, 17}, {26, 29}, {90, 92}, {108, 109}, {134, 136}, {146, 146}}),
+       {},
+       {"AORangeSet", "SerialDataFormatA7A0", "dio_set_port_dir", "DASTOPFlag",
+        "EEP1_CS_High_0", "EEP1_CS_Low_0", "EEP2_CS_High_0", "EEP2_CS_Low_0", "EEP_SDI_High_0", "EEP_SDI_Low_0",
+        "EEP_SCLK_High_0", "EEP_SCLK_Low_0", "EEP1_CS_High", "EEP1_CS_Low", "EEP2_CS_High", "EEP2_CS_Low",
+        "EEP_SDI_High", "EEP_SDI_Low", "EEP_SCLK_High", "EEP_SCLK_Low", "EEP_SDO_Status", "EEP_RDY_Status",
+        "EEP_W_CLK", "EEP_R_CLK", "EEP_START1", "EEP_START2", "EWEN_EEP", "EWDS_EEP", "Read_EEP",
+        "Read_EEP_Check", "Write_EEP", "Write_EEP_Check", "ERASE_EEP", "ERAL_EEP", "WRAL_EEP", "delayXX"}},
   };
   return rows;
 }

@@ -80,6 +80,7 @@ INT32S AOBinaryOutCode(DEVICE_DATA* dev, const Variant& v, INT16U channel, INT16
 
 }  // namespace lum::fennix
 
+using namespace lum;
 using namespace lum::fennix;
 
 extern "C" {

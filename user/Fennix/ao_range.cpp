@@ -33,6 +33,7 @@ INT32U GetRangeIndex(const DEVICE_DATA* dev, INT16U channel) {
 
 }  // namespace lum::fennix
 
+using namespace lum;
 using namespace lum::fennix;
 
 extern "C" DLL_EXPORT INT32S AORangeSet(PTR_T handle, INT16U output_type, INT16U channel, INT16U ref_src, FP32 max,

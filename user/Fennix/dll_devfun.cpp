@@ -31,6 +31,7 @@ void DeviceInit(DEVICE_DATA* dev) {
 
 }  // namespace lum::fennix
 
+using namespace lum;
 using namespace lum::fennix;
 
 extern "C" {

@@ -1,6 +1,8 @@
 /* Digital I/O ports (rows in frame_profile.cpp). */
 #include "fennix_core.h"
 
+using namespace lum;
+
 extern "C" {
 
 DLL_EXPORT INT32S DLL_DioReadDIPorts(PTR_T handle, INT32U portstart, INT32U portcount, INT8U* buffer) {

@@ -189,6 +189,7 @@ bool EepWriteChecked(INT32S fd, INT32U chip, INT32U addr, INT16U data) {
 
 }  // namespace lum::fennix
 
+using namespace lum;
 using namespace lum::fennix;
 
 /* The exported module: every function takes the device handle first; a null handle does nothing

@@ -22,45 +22,32 @@ INT32S DLL_DioReadDOPorts(PTR_T, INT32U, INT32U, INT8U*);
 INT32S DLL_DeviceCalibrate(PTR_T);
 }
 
-namespace {
+namespace lum::fennix {
 
-constexpr LumFidEntry Fid(LumFidShape shape, LumFn fn) { return LumFidEntry{shape, fn}; }
+constexpr LumFidTable kFids = lum_fid_table({
+    {0, fid_open<DLL_DeviceOpen>()},
+    {1, fid_close<DLL_DeviceClose>()},
+    {14, fid_record<DLL_AOConfig>()},
+    {15, fid_record<DLL_AOBinaryOut>()},
+    {16, fid_record<DLL_AOVoltageOut>()},
+    {17, fid_record<DLL_AOScale>()},
+    {26, fid_record<DLL_WritePortByte>()},
+    {27, fid_record<DLL_WritePortWord>()},
+    {28, fid_record<DLL_ReadPortByte>()},
+    {29, fid_record<DLL_ReadPortWord>()},
+    {90, fid_value16<DLL_EnableSyncAO>()},  /* the flag itself is the argument */
+    {91, fid_noarg<DLL_WriteSyncAO>()},
+    {92, fid_record<DLL_AOCurrentOut>()},
+    {108, fid_record<DLL_DeviceSetProperty>()},
+    {109, fid_record<DLL_DeviceGetProperty>()},
+    {134, fid_dio<DLL_DioReadDIPorts>()},
+    {135, fid_dio<DLL_DioWriteDOPorts>()},
+    {136, fid_dio<DLL_DioReadDOPorts>()},
+    {146, fid_noarg<DLL_DeviceCalibrate>()},
+});
 
-template <class F>
-LumFn Fn(F* f) {
-  return reinterpret_cast<LumFn>(f);
-}
-
-struct FidTable {
-  LumFidEntry e[LUM_FID_COUNT] = {};
-};
-
-const FidTable kFids = [] {
-  FidTable t;
-  t.e[0] = Fid(LUM_SHAPE_OPEN, Fn(DLL_DeviceOpen));
-  t.e[1] = Fid(LUM_SHAPE_CLOSE, Fn(DLL_DeviceClose));
-  t.e[14] = Fid(LUM_SHAPE_RECORD, Fn(DLL_AOConfig));
-  t.e[15] = Fid(LUM_SHAPE_RECORD, Fn(DLL_AOBinaryOut));
-  t.e[16] = Fid(LUM_SHAPE_RECORD, Fn(DLL_AOVoltageOut));
-  t.e[17] = Fid(LUM_SHAPE_RECORD, Fn(DLL_AOScale));
-  t.e[26] = Fid(LUM_SHAPE_RECORD, Fn(DLL_WritePortByte));
-  t.e[27] = Fid(LUM_SHAPE_RECORD, Fn(DLL_WritePortWord));
-  t.e[28] = Fid(LUM_SHAPE_RECORD, Fn(DLL_ReadPortByte));
-  t.e[29] = Fid(LUM_SHAPE_RECORD, Fn(DLL_ReadPortWord));
-  t.e[90] = Fid(LUM_SHAPE_VALUE16, Fn(DLL_EnableSyncAO));
-  t.e[91] = Fid(LUM_SHAPE_NOARG, Fn(DLL_WriteSyncAO));
-  t.e[92] = Fid(LUM_SHAPE_RECORD, Fn(DLL_AOCurrentOut));
-  t.e[108] = Fid(LUM_SHAPE_RECORD, Fn(DLL_DeviceSetProperty));
-  t.e[109] = Fid(LUM_SHAPE_RECORD, Fn(DLL_DeviceGetProperty));
-  t.e[134] = Fid(LUM_SHAPE_DIO, Fn(DLL_DioReadDIPorts));
-  t.e[135] = Fid(LUM_SHAPE_DIO, Fn(DLL_DioWriteDOPorts));
-  t.e[136] = Fid(LUM_SHAPE_DIO, Fn(DLL_DioReadDOPorts));
-  t.e[146] = Fid(LUM_SHAPE_NOARG, Fn(DLL_DeviceCalibrate));
-  return t;
-}();
-
-}  // namespace
+}  // namespace lum::fennix
 
 extern "C" DLL_EXPORT INT32S dll_proc_entry(INT32U FID, PTR_T param1, PTR_T param2) {
-  return lum_dispatch(kFids.e, FID, param1, param2);
+  return lum::lum_dispatch(lum::fennix::kFids, FID, param1, param2);
 }

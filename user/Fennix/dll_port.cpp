@@ -1,6 +1,8 @@
 /* Raw register access for the host (FIDs 26 to 29), bounded by the board's I/O window. */
 #include "fennix_core.h"
 
+using namespace lum;
+
 extern "C" {
 
 DLL_EXPORT INT32S DLL_WritePortByte(PTR_T handle, PT_WritePortByte* lpWritePortByte) {

@@ -75,6 +75,7 @@ INT32S SetChanRange(PTR_T handle, const Variant* v, const PT_DeviceSetParam* p) 
 
 }  // namespace lum::fennix
 
+using namespace lum;
 using namespace lum::fennix;
 
 extern "C" {

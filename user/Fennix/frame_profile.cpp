@@ -1,12 +1,13 @@
 /* drv_fennix's row in every per-plug-in difference table of the frame. */
 #include "fennix_core.h"
 
-namespace {
+namespace lum::fennix {
 
 constexpr INT32U kHestrel[] = {BOARD_HESTREL};
 constexpr INT32U kSarnel[] = {BOARD_SARNEL};
 constexpr INT32U kNoPorts[] = {BOARD_FENNIX, BOARD_IVARO};
 
+using namespace lum;
 using namespace lum::fennix;
 
 /* a board's two digital ports: input registers, output form and read-back form */
@@ -29,9 +30,11 @@ constexpr LumDioRow kDio[] = {
     DioRow(LUM_TYPES(kNoPorts), ERR_FUNCTION_NOT_SUPPORTED, 0, 0, LUM_DO_KERNEL, 0, 0, LUM_RB_KERNEL),
 };
 
-}  // namespace
+}  // namespace lum::fennix
 
-const LumProfile lum_profile = {
+namespace lum {
+
+constexpr LumProfile lum_profile = {
     .name = "drv_fennix",
     .open = {.alloc_first = 1, .node_fail = ERR_GENERAL_FAILURE, .node_fail_name = "DLL_DeviceOpen",
              .alloc_fail = ERR_GENERAL_FAILURE, .query_info = 1, .info_fail_is_ioctl = 1, .info_fail = 0,
@@ -44,7 +47,9 @@ const LumProfile lum_profile = {
     .prop = {.null_get_is_size_query = 0, .store_size_on_short = 1, .page_limit = 0, .page_limit_msg = nullptr},
     .pacer = {},
     .console = {.echo = 0, .sleeptime = 1.0f, .hide_cursor = 1, .ignore_sigint = 0, .cell_width = 20},
-    .dio = kDio,
-    .ndio = sizeof kDio / sizeof kDio[0],
+    .dio = fennix::kDio,
+    .ndio = sizeof fennix::kDio / sizeof fennix::kDio[0],
     .event = nullptr,
 };
+
+}  // namespace lum

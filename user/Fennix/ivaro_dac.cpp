@@ -97,6 +97,7 @@ bool LoadCaliData(DEVICE_DATA* dev, INT32U channel, INT32U range) {
 
 }  // namespace lum::fennix
 
+using namespace lum;
 using namespace lum::fennix;
 
 extern "C" DLL_EXPORT INT32U SerialDataFormatA7A0(INT32U address) {
