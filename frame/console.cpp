@@ -134,7 +134,7 @@ VOID SetActInfo(char act_info[][LUM_ACT_CELL], INT16U step, INT16U limit) {
 }
 
 /* ---------------------------------------------------------------- lifecycle */
-INT32S lum_console_begin(const LumConsoleProfile* prof) {
+INT32S lum_console_terminfo(VOID) {
   int err = 0;
   /* with an error pointer a missing entry is reported to us instead of ending the process */
   if (setupterm(NULL, fileno(stdout), &err) != 0) {
@@ -142,6 +142,11 @@ INT32S lum_console_begin(const LumConsoleProfile* prof) {
     fflush(stdout);
     return ERR_DRIVER_IO;
   }
+  return ERR_NONE;
+}
+
+INT32S lum_console_begin(const LumConsoleProfile* prof) {
+  if (INT32S rc = lum_console_terminfo()) return rc;
   g_prof = prof ? prof : &kDefaultProfile;
   Sleeptime = g_prof->sleeptime;
   setup_terminal();

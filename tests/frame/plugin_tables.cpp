@@ -56,7 +56,8 @@ const std::vector<PluginRow>& plugin_rows() {
         "EEP_SCLK_High_0", "EEP_SCLK_Low_0", "EEP1_CS_High", "EEP1_CS_Low", "EEP2_CS_High", "EEP2_CS_Low",
         "EEP_SDI_High", "EEP_SDI_Low", "EEP_SCLK_High", "EEP_SCLK_Low", "EEP_SDO_Status", "EEP_RDY_Status",
         "EEP_W_CLK", "EEP_R_CLK", "EEP_START1", "EEP_START2", "EWEN_EEP", "EWDS_EEP", "Read_EEP",
-        "Read_EEP_Check", "Write_EEP", "Write_EEP_Check", "ERASE_EEP", "ERAL_EEP", "WRAL_EEP", "delayXX"}},
+        "Read_EEP_Check", "Write_EEP", "Write_EEP_Check", "ERASE_EEP", "ERAL_EEP", "WRAL_EEP", "delayXX",
+        "Get_Calib_Parameter", "Burn_OK", "Offset_Par", "Gain_Par", "N_Gain_Par", "CH_Calib_Zero", "CH_Calib_Span", "Test_Hestrel_SADC", "Clear_Err", "MAX", "MIN", "Set_SYS_SELF", "Clear_SYS_SELF", "INIT_Flag", "RDY_Flag", "Wr_DA_Data", "Wr_Coef", "Wr_Calib_Cmd", "RST51", "Reload_Par", "REF_V_n10V", "REF_V_0V", "REF_V_10V", "Rd_Calib_Mode", "Wr_Calib_Mode", "Wr_SYN_Bit", "Rd_SADC_Reg", "Wr_SADC_Reg", "Wr_SADC_CLK_L", "Wr_SADC_CLK_H", "Wr_SADC_CS_L", "Wr_SADC_CS_H", "Rd_SADC_DO", "AOBinaryOut"}},
   };
   return rows;
 }
