@@ -91,6 +91,10 @@ struct RegAccess {
 };
 std::vector<RegAccess> reg_log(const std::string& path = "");
 void clear_logs();  // request, register, lock logs (not the faults)
+// Keep the request and register logs (on by default). A long run (an automatic calibration
+// makes millions of register accesses) switches them off; requests with unknown codes are
+// still listed by unexpected_requests().
+void keep_logs(bool on);
 
 // ------------------------------------------------------------------ fault injection
 struct Fault {

@@ -25,6 +25,8 @@ struct ChildOptions {
   std::string term = "lumtest";       // TERM of the child
   std::vector<std::string> args;      // further child arguments (volt=<ch>:<v>)
   bool host_text = true;              // the stand-in host provides DRV_GetErrorMessage
+  std::string plugin = "drv_taviro";  // plug-in the stand-in host loads
+  std::string child;                  // another stand-in host program ("" the default one)
 };
 
 // One rendered screen.

@@ -101,6 +101,7 @@ void ShowStringGridData(INT32S channel, INT32S which, INT32S value) {
 INT32S DA_DeviceCalibrate_Hestrel(PTR_T) {
   INT16U selection = 0;
   bool finish = false;
+  clrscr(); /* nothing of the menu stays behind the shorter header */
   for (;;) {
     SetActInfo(da_act_info, selection, 9);
     if (finish)

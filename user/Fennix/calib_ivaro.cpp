@@ -137,6 +137,7 @@ INT32S DA_DeviceCalibrate_Ivaro(PTR_T handle) {
   Screen screen = kSelect;
   bool entered = false, write_failed = false;
   SetActInfo(da_act_info_Ivaro, g_marked, 2);
+  clrscr(); /* nothing of the menu stays behind the shorter header */
   for (;;) {
     if (!entered && (screen == kZero || screen == kSpan)) {
       cal_type = screen == kZero ? 0 : 1;
