@@ -26,6 +26,6 @@ const Command* find_command(const std::string& name);
 
 // One object per command, defined next to its code (cmd_<name>.cpp).
 extern const Command kListCommand, kInfoCommand, kPortCommand, kAiCommand, kPropsCommand, kPropCommand,
-    kScanCommand, kDioCommand, kWaitCommand, kAoCommand, kCounterCommand, kCalibrateCommand;
+    kScanCommand, kDioCommand, kWaitCommand, kAoCommand, kCounterCommand, kCalibrateCommand, kEepromCommand;
 
 }  // namespace lumdaq
