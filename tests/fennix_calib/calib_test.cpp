@@ -270,3 +270,54 @@ TEST(HestrelCalib, StopFlagEndsTheRunWithNothingStored) {
   ASSERT_TRUE(ExitsClean(t, "3"));
   EXPECT_EQ(Stored(t.file("nv"), 1, 0).offset, 128u);
 }
+
+TEST(HestrelCalib, AllChannelsInOrderOneLinePerChannel) {
+  TmuxSession t(on("hestrel", {"nolog", "err=0:0.004:0", "err=7:-0.006:0.0005"}));
+  ASSERT_TRUE(t.wait_text(kHestrelMenu));
+  ASSERT_TRUE(Step(t, "1", "[*] - CH0 :"));
+  ASSERT_TRUE(Step(t, "\033[A", "[*] - ALL :"));  // Up from the first line wraps to ALL
+  t.keys("2");
+  Screen s;
+  ASSERT_TRUE(t.wait(
+      [](const Screen& x) { return x.row(28).find("Status: PASS") != std::string::npos; }, 120, &s))
+      << s.dump();
+  for (int c = 0; c < 8; ++c) {
+    EXPECT_EQ(s.row(21 + c).find("Channel " + std::to_string(c) + "      Offset: "), 10u) << s.dump();
+    EXPECT_NE(s.row(21 + c).find("Status: PASS"), std::string::npos) << s.dump();
+  }
+  ASSERT_TRUE(ExitsClean(t, "3"));
+  for (unsigned c = 0; c < 8; ++c) EXPECT_NE(Stored(t.file("nv"), c, 0).offset, 0u);
+  EXPECT_LT(Stored(t.file("nv"), 7, 0).offset, 128u);  // a negative offset error: a lower trim
+}
+
+// ------------------------------------------------------------------ Exit from every level
+struct ExitCase {
+  const char* name;
+  const char* board;
+  std::string keys;     // from the top menu
+  const char* screen;   // shown before Exit
+};
+
+class CalibExit : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(CalibExit, EndsTheProcessWithTheTerminalRestored) {
+  const ExitCase& c = GetParam();
+  TmuxSession t(on(c.board));
+  ASSERT_TRUE(t.wait_text("Calibration Utility"));
+  t.keys(c.keys);
+  Screen s;
+  ASSERT_TRUE(t.wait_text(c.screen, kKeyDeadline, &s)) << s.dump();
+  EXPECT_TRUE(ExitsClean(t, "3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, CalibExit,
+    ::testing::Values(ExitCase{"fennix_unipolar", "fennix", "12", "AD Unipolar Offset Calibration"},
+                      ExitCase{"fennix_current", "fennix", "122", "AD Current Sink Calibration"},
+                      ExitCase{"ivaro_select", "ivaro", "1", "Channel : 0"},
+                      ExitCase{"ivaro_zero", "ivaro", "12", "Adjust OFFSET && Check AO"},
+                      ExitCase{"ivaro_span", "ivaro", "122", "Adjust SPAN && Check AO"},
+                      ExitCase{"ivaro_finish", "ivaro", "1222", "2) Finish"},
+                      ExitCase{"ivaro_back_to_select", "ivaro", "121", "Channel : 0"},
+                      ExitCase{"hestrel_select", "hestrel", "1", "[*] - CH0 :"}),
+    [](const ::testing::TestParamInfo<ExitCase>& p) { return p.param.name; });
