@@ -21,11 +21,11 @@ constexpr double kKeyDeadline = 10.0;  // seconds for a screen to answer a key
 constexpr double kBoxDeadline = 15.0;  // ... when an error box (held 3 s) is in the way
 
 struct ChildOptions {
+  std::string plugin = "drv_taviro";  // the plug-in under test
   std::string board = "taviro";       // LUMDAQ_SIM entry body
   std::string term = "lumtest";       // TERM of the child
   std::vector<std::string> args;      // further child arguments (volt=<ch>:<v>)
   bool host_text = true;              // the stand-in host provides DRV_GetErrorMessage
-  std::string plugin = "drv_taviro";  // plug-in the stand-in host loads
   std::string child;                  // another stand-in host program ("" the default one)
 };
 
