@@ -256,6 +256,38 @@ TEST(HestrelCalib, ConvergesStoresTheTrimsAndZeroesTheOutput) {
   EXPECT_NEAR(volts, 0.0, 24.0 / 4096);
 }
 
+TEST(HestrelCalib, BurnInThatNeverAgreesEndsAfterSeventeenRoundsWithAverages) {
+  TmuxSession t(on("hestrel", {"nolog", "drift=100", "err=4:0.004:0"}));
+  ASSERT_TRUE(t.wait_text(kHestrelMenu));
+  ASSERT_TRUE(Step(t, "1", "[*] - CH0 :"));
+  ASSERT_TRUE(Step(t, "\033[B\033[B\033[B\033[B", "[*] - CH4 :"));
+  t.keys("2");
+  Screen s;
+  ASSERT_TRUE(t.wait_text("Calibration finished. Please check the status", 60, &s)) << s.dump();
+  EXPECT_NE(s.row(21).find("Status: PASS"), std::string::npos) << s.dump();
+  ASSERT_TRUE(ExitsClean(t, "3"));
+  // 17 rounds of eight channels times three references of 130 conversions, then the searches
+  const std::vector<unsigned> n = Lines(t.file("conversions"));
+  ASSERT_EQ(n.size(), 1u);
+  EXPECT_GE(n[0], 17u * 8 * 3 * 130);
+  EXPECT_LT(n[0], 18u * 8 * 3 * 130 + 200000);
+  EXPECT_NE(Stored(t.file("nv"), 4, 0).offset, 128u);
+}
+
+TEST(HestrelCalib, UnreachableTargetFailsTheChannelAndStoresNothing) {
+  TmuxSession t(on("hestrel", {"nolog", "err=0:0.5:0"}));  // 500 mV: beyond the offset trim
+  ASSERT_TRUE(t.wait_text(kHestrelMenu));
+  ASSERT_TRUE(Step(t, "1", "[*] - CH0 :"));
+  t.keys("2");
+  Screen s;
+  ASSERT_TRUE(t.wait_text("Status: FAIL", 60, &s)) << s.dump();
+  EXPECT_FALSE(s.contains("Status: PASS"));
+  EXPECT_FALSE(s.contains("Writing EEPROM"));
+  ASSERT_TRUE(ExitsClean(t, "3"));
+  EXPECT_EQ(Stored(t.file("nv"), 0, 0).offset, 128u);
+  EXPECT_EQ(Stored(t.file("nv"), 0, 0).gain, 128u);
+}
+
 TEST(HestrelCalib, StopFlagEndsTheRunWithNothingStored) {
   TmuxSession t(on("hestrel", {"nolog", "err=1:0.02:0", "stop=4000"}));
   ASSERT_TRUE(t.wait_text(kHestrelMenu));

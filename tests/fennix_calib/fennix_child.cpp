@@ -12,7 +12,8 @@
 //   word=<addr>:<value>     Ivaro calibration EEPROM word (chip 1) before open
 //   protect                 the Ivaro calibration EEPROM is write-protected
 // At exit the report dir holds: reglog (register log), eeprom (chip 1 words, one per line),
-// nv (Hestrel stored coefficients "<ch> <range> <offset> <gain>"), outputs (live codes).
+// nv (Hestrel stored coefficients "<ch> <range> <offset> <gain>"), conversions (of the Hestrel
+// measuring ADC), outputs (live codes).
 #include <dlfcn.h>
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -68,6 +69,7 @@ void dump_at_exit() {
         nv += std::to_string(c) + ' ' + std::to_string(r) + ' ' + std::to_string(h->stored(c, r, 1)) + ' ' +
               std::to_string(h->stored(c, r, 0)) + '\n';
     write_file("nv", nv);
+    write_file("conversions", std::to_string(h->conversions()) + '\n');
     for (unsigned c = 0; c < 8; ++c) {
       char v[64];
       std::snprintf(v, sizeof v, "%u %.6f\n", h->code(c), h->volts(c));

@@ -169,6 +169,24 @@ INT16U ReadPairs(INT32S fd, INT32U chip, INT32U addr, bool* agreed) {
 
 INT32S FdOf(PTR_T handle) { return fd_of(device(handle)); }
 
+/* Write_EEP and a checked read until the read-back equals the data (a few attempts); returns
+ * the last read-back. *verified: it did equal, from reads that agreed. */
+INT16U WriteVerified(INT32S fd, INT32U chip, INT32U addr, INT16U data, bool* verified) {
+  INT16U back = 0;
+  *verified = false;
+  for (unsigned attempt = 0; attempt < kWriteAttempts; ++attempt) {
+    Bus bus(fd);
+    if (WriteWord(bus, chip, addr, data) != ERR_NONE) break; /* the chip does not answer */
+    bool agreed = false;
+    back = ReadPairs(fd, chip, addr, &agreed);
+    if (back == data) {
+      *verified = agreed;
+      break;
+    }
+  }
+  return back;
+}
+
 }  // namespace
 
 bool EepReadChecked(INT32S fd, INT32U chip, INT32U addr, INT16U* word) {
@@ -178,13 +196,9 @@ bool EepReadChecked(INT32S fd, INT32U chip, INT32U addr, INT16U* word) {
 }
 
 bool EepWriteChecked(INT32S fd, INT32U chip, INT32U addr, INT16U data) {
-  for (unsigned attempt = 0; attempt < kWriteAttempts; ++attempt) {
-    Bus bus(fd);
-    if (WriteWord(bus, chip, addr, data) != ERR_NONE) return false; /* the chip does not answer */
-    INT16U back = 0;
-    if (EepReadChecked(fd, chip, addr, &back) && back == data) return true;
-  }
-  return false;
+  bool verified = false;
+  WriteVerified(fd, chip, addr, data, &verified);
+  return verified;
 }
 
 }  // namespace lum::fennix
@@ -284,15 +298,8 @@ DLL_EXPORT INT32S Write_EEP(PTR_T handle, INT32U chip, INT32U addr, INT16U data)
 
 DLL_EXPORT INT16U Write_EEP_Check(PTR_T handle, INT32U chip, INT32U addr, INT16U data) {
   if (handle == 0) return 0;
-  const INT32S fd = FdOf(handle);
-  INT16U back = 0;
-  for (unsigned attempt = 0; attempt < kWriteAttempts; ++attempt) {
-    Bus bus(fd);
-    if (WriteWord(bus, chip, addr, data) != ERR_NONE) break;
-    back = Read_EEP_Check(handle, chip, addr);
-    if (back == data) break;
-  }
-  return back;
+  bool verified = false;
+  return WriteVerified(FdOf(handle), chip, addr, data, &verified);
 }
 
 DLL_EXPORT INT32S ERASE_EEP(PTR_T handle, INT32U chip, INT32U addr) {

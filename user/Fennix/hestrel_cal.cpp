@@ -208,7 +208,7 @@ bool MeasurePair(INT32S c, INT32S* rc) {
 }
 
 /* pairs until four in a row agree; the last one is the result */
-INT32S CalibrateChannel(INT32S c) {
+INT32S MeasureUntilAgreed(INT32S c) {
   showCalibrationInfo(20, 24, "Calibrating...");
   da_auto_chan_selected = c;
   count = 0;
@@ -231,6 +231,11 @@ INT32S CalibrateChannel(INT32S c) {
     }
     count = same ? static_cast<INT8U>(count + 1) : 0;
   }
+  return rc;
+}
+
+INT32S CalibrateChannel(INT32S c) {
+  const INT32S rc = MeasureUntilAgreed(c);
   if (rc == ERR_CALIBRATION_FAILED) showCalibrationStatus(c, 21, 57, "FAIL");
   return rc;
 }
