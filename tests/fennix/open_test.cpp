@@ -121,3 +121,50 @@ TEST_F(Open, UnservedFunctionsAnswer27) {
 }
 
 }  // namespace
+
+namespace {
+
+using fennix::Access;
+using fennix::FennixTest;
+
+using IvaroRange = FennixTest;
+
+// A range change brings that range's calibration into the converter (open loads range 0 only).
+TEST_F(IvaroRange, ChangingAChannelsRangeLoadsItsCalibration) {
+  open(fennix::kIvaro);
+  auto& m = model_as<lumsim::IvaroModel>();
+  auto& chip = m.eeprom().chip(1);
+  const unsigned a = 10 * (11 / 8) + 11 % 8;  // channel 11: address 13
+  chip.set_word(6 * a + 2 * 1, 9000);         // zero, range 1 (0-20 mA)
+  chip.set_word(6 * a + 2 * 1 + 1, 15000);    // span, range 1
+  ASSERT_EQ(range_set(1, 11, 0, 20, 0), 0);
+  EXPECT_EQ(m.zero(11), 9000);
+  EXPECT_EQ(m.span(11), 15000);
+  // the range record of channels 8-15 now holds index 1 in channel 11's field (bits 7..6)
+  EXPECT_EQ(chip.word(247), 1u << 6);
+  EXPECT_EQ(chip.write_cycles(247), 1u);
+  // the same range again: nothing to load, nothing written
+  lumsim::clear_logs();
+  ASSERT_EQ(range_set(1, 11, 0, 20, 0), 0);
+  EXPECT_TRUE(writes().empty());
+}
+
+using RawPorts = FennixTest;
+
+TEST_F(RawPorts, StayInsideTheBoardsWindow) {
+  open(fennix::kFennix);  // 16-byte window
+  INT16U v = 0;
+  PT_ReadPortByte rb{15, &v};
+  EXPECT_EQ(call(28, &rb), 0);
+  rb.port = 16;
+  EXPECT_EQ(call(28, &rb), 64);
+  PT_ReadPortWord rw{15, &v};
+  EXPECT_EQ(call(29, &rw), 64);  // the second byte lies outside
+  PT_WritePortWord* none = nullptr;
+  EXPECT_EQ(call(27, none), 10);
+  PT_WritePortByte wb{0x08, 0xE4};
+  ASSERT_EQ(call(26, &wb), 0);
+  EXPECT_EQ(model_as<lumsim::FennixModel>().range_reg(), 0xE4);
+}
+
+}  // namespace
