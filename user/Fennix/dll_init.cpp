@@ -1,26 +1,6 @@
 /* Entry of drv_fennix: the table of served function identifiers. */
 #include "fennix_core.h"
 
-extern "C" {
-INT32S DLL_DeviceOpen(INT8S* filename, PTR_T* phandle);
-INT32S DLL_DeviceClose(PTR_T* phandle);
-INT32S DLL_AOConfig(PTR_T, PT_AOConfig*);
-INT32S DLL_AOVoltageOut(PTR_T, PT_AOVoltageOut*);
-INT32S DLL_AOScale(PTR_T, PT_AOScale*);
-INT32S DLL_AOCurrentOut(PTR_T, PT_AOCurrentOut*);
-INT32S DLL_WritePortByte(PTR_T, PT_WritePortByte*);
-INT32S DLL_WritePortWord(PTR_T, PT_WritePortWord*);
-INT32S DLL_ReadPortByte(PTR_T, PT_ReadPortByte*);
-INT32S DLL_ReadPortWord(PTR_T, PT_ReadPortWord*);
-INT32S DLL_EnableSyncAO(PTR_T, INT16U);
-INT32S DLL_WriteSyncAO(PTR_T);
-INT32S DLL_DeviceSetProperty(PTR_T, PT_DeviceSetParam*);
-INT32S DLL_DeviceGetProperty(PTR_T, PT_DeviceGetParam*);
-INT32S DLL_DioReadDIPorts(PTR_T, INT32U, INT32U, INT8U*);
-INT32S DLL_DioWriteDOPorts(PTR_T, INT32U, INT32U, INT8U*);
-INT32S DLL_DioReadDOPorts(PTR_T, INT32U, INT32U, INT8U*);
-INT32S DLL_DeviceCalibrate(PTR_T);
-}
 
 namespace lum::fennix {
 

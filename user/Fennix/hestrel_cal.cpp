@@ -14,22 +14,6 @@ using namespace lum;
 using namespace lum::fennix;
 namespace hr = lum::fennix::hestrel_reg;
 
-extern "C" {
-INT16U Rd_Calib_Mode();
-void Wr_Calib_Mode(INT16U v);
-void Set_SYS_SELF();
-void Clear_SYS_SELF();
-void Wr_SYN_Bit(INT16U v);
-void Wr_DA_Data(INT16U channel, INT16U data);
-void Wr_Coef();
-void Wr_Calib_Cmd(INT16U v);
-void RST51();
-void Reload_Par();
-void REF_V_n10V();
-void REF_V_0V();
-void REF_V_10V();
-INT32U Test_Hestrel_SADC();
-}
 
 namespace lum::fennix {
 
