@@ -1,7 +1,6 @@
 /* Entry of drv_fennix: the table of served function identifiers. */
 #include "fennix_core.h"
 
-
 namespace lum::fennix {
 
 constexpr LumFidTable kFids = lum_fid_table({
