@@ -40,7 +40,13 @@ std::string format_ranges(const std::vector<unsigned char>& bytes) {
     AORANGESET r{};
     std::memcpy(&r, bytes.data() + off, sizeof r);
     if (!out.empty()) out += "; ";
-    out += format_output_range(r.fAOMin, r.fAOMax, r.usAOSource);
+    if (r.usAOType == 1) {  // a current range
+      char buf[48];
+      std::snprintf(buf, sizeof buf, "%g..%g mA", static_cast<double>(r.fAOMin), static_cast<double>(r.fAOMax));
+      out += buf;
+    } else {
+      out += format_output_range(r.fAOMin, r.fAOMax, r.usAOSource);
+    }
   }
   return out;
 }
