@@ -142,6 +142,8 @@ extern "C" {
 /* Dravel boards (drv_dravel) */
 #define BOARD_DRAVEL 0xC306u
 #define BOARD_DRAVEL_L 0x1C306u
+/* Gorvath waveform output board */
+#define BOARD_GORVATH 0xC321u
 /* analog-output boards of drv_fennix */
 #define BOARD_FENNIX 0xC320u
 #define BOARD_HESTREL 0xC323u

@@ -54,6 +54,7 @@ Logs& logs() {
   return *l;
 }
 std::atomic<uint64_t> g_seq{0};
+std::atomic<bool> g_logging{true};  // off: only unexpected requests are kept (long calibration runs)
 
 struct FaultEntry {
   Fault f;
@@ -284,10 +285,8 @@ int take_wait_fault(const Descriptor& d) {
 // ------------------------------------------------------------------ logs and faults
 uint64_t next_seq() { return g_seq.fetch_add(1) + 1; }
 
-std::atomic<bool> g_keep_logs{true};
-
 void log_request(Request&& r, bool unexpected) {
-  if (!unexpected && !g_keep_logs.load(std::memory_order_relaxed)) return;
+  if (!unexpected && !g_logging.load(std::memory_order_relaxed)) return;
   Logs& l = logs();
   std::lock_guard<std::mutex> lk(l.mu);
   l.requests.push_back(std::move(r));
@@ -295,7 +294,7 @@ void log_request(Request&& r, bool unexpected) {
 }
 
 void log_reg(const std::string& path, uint32_t offset, unsigned width, bool write, uint32_t value) {
-  if (!g_keep_logs.load(std::memory_order_relaxed)) return;
+  if (!g_logging.load(std::memory_order_relaxed)) return;
   RegAccess a;
   a.seq = next_seq();
   a.path = path;
@@ -611,7 +610,6 @@ void reset() {
     l.locked = 0;
   }
   clear_faults();
-  g_keep_logs.store(true);
   g_virtual.store(false);
   g_voffset_ns.store(0);
   g_realtime.store(false);
@@ -663,7 +661,7 @@ std::vector<RegAccess> reg_log(const std::string& path) {
   return out;
 }
 
-void keep_logs(bool on) { g_keep_logs.store(on); }
+void set_logging(bool on) { g_logging.store(on); }
 
 void clear_logs() {
   Logs& l = logs();

@@ -91,10 +91,9 @@ struct RegAccess {
 };
 std::vector<RegAccess> reg_log(const std::string& path = "");
 void clear_logs();  // request, register, lock logs (not the faults)
-// Keep the request and register logs (on by default). A long run (an automatic calibration
-// makes millions of register accesses) switches them off; requests with unknown codes are
-// still listed by unexpected_requests().
-void keep_logs(bool on);
+// Off: requests and register accesses are no longer logged (unexpected requests still are), for
+// runs of millions of accesses such as an automatic calibration. On by default; reset() keeps it.
+void set_logging(bool on);
 
 // ------------------------------------------------------------------ fault injection
 struct Fault {

@@ -7,6 +7,7 @@ const std::vector<Command>& commands() {
       kListCommand, kInfoCommand,  kPropsCommand,   kPropCommand,     kPortCommand, kAiCommand,
       kScanCommand, kAoCommand,    kDioCommand,     kCounterCommand,  kWaitCommand, kCalibrateCommand,
       kEepromCommand,
+      kWaveCommand,
   };
   return all;
 }

@@ -44,9 +44,9 @@ std::string format_ranges(const std::vector<unsigned char>& bytes) {
       char buf[48];
       std::snprintf(buf, sizeof buf, "%g..%g mA", static_cast<double>(r.fAOMin), static_cast<double>(r.fAOMax));
       out += buf;
-    } else {
-      out += format_output_range(r.fAOMin, r.fAOMax, r.usAOSource);
+      continue;
     }
+    out += format_output_range(r.fAOMin, r.fAOMax, r.usAOSource);
   }
   return out;
 }
@@ -116,9 +116,9 @@ std::string format_output_range(float min, float max, INT16U reference) {
   return buf;
 }
 
-std::string format_property(INT16U id, const std::vector<unsigned char>& bytes) {
+std::string format_property(INT16U id, const std::vector<unsigned char>& bytes, const char* plugin) {
   const lum_property_info* info = lum_property_lookup(id);
-  lum_prop_kind kind = info ? info->kind : LUM_PROP_BYTES;
+  lum_prop_kind kind = lum_property_kind(id, plugin);
   const char* unit = info ? info->unit : "";
   switch (kind) {
     case LUM_PROP_UINT:

@@ -81,6 +81,7 @@ void HestrelModel::write_word(uint32_t offset, uint16_t v) {
         edge_ = 0;
         data_bit_ = false;
         ++conversions_;
+        if (on_conversion) on_conversion(conversions_);
       }
       if (!(lines_ & 0x4u) && !(before & 0x1u) && (lines_ & 0x1u)) {  // rising clock
         ++edge_;

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "board_model.h"
 #include "held_outputs.h"
@@ -66,6 +67,9 @@ class HestrelModel : public BoardModel {
   // The first `drift_rounds` reference rounds (self-calibration switched on) read each reference
   // selection one LSB higher than the one before, so that successive readings disagree.
   unsigned drift_rounds = 0;
+  // Called with the count after every conversion (on the thread that made it), e.g. for a test
+  // that stops a calibration run at a chosen point.
+  std::function<void(unsigned)> on_conversion;
 
  private:
   double adc_input() const;

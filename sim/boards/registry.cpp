@@ -2,6 +2,7 @@
 #include "board_model.h"
 #include "dravel_model.h"
 #include "fennix_model.h"
+#include "gorvath_model.h"
 #include "hestrel_model.h"
 #include "ivaro_model.h"
 #include "jexil_model.h"
@@ -50,6 +51,8 @@ const std::vector<ModelInfo>& models() {
        &make_dravel_variant<0>},
       {"dravel_l", 0x1C306u, 32, "Dravel L: 16 inputs (16 bit) with channel queue, DMA, 8254",
        &make_dravel_variant<1>},
+      {"gorvath", 0xC321u, 64, "Gorvath: 4 outputs (12 bit), waveform stream, DIO, 8254, calibration circuit",
+       &make_gorvath_model},
       // analog-output boards (drv_fennix)
       {"fennix", 0xC320u, 16, "Fennix: 4 outputs (12 bit), range per channel", &make_fennix_model},
       {"hestrel", 0xC323u, 64, "Hestrel: 8 outputs (16 bit), calibration controller, 2 DI + 2 DO ports",

@@ -15,9 +15,6 @@
 // nv (Hestrel stored coefficients "<ch> <range> <offset> <gain>"), conversions (of the Hestrel
 // measuring ADC), outputs (live codes).
 #include <dlfcn.h>
-#include <pthread.h>
-#include <sys/syscall.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -81,21 +78,6 @@ void dump_at_exit() {
   write_file("outputs", outputs);
 }
 
-// Sets DASTOPFlag once the Hestrel ADC has made enough conversions.
-void* stop_watch(void*) {
-  auto* h = dynamic_cast<lumsim::HestrelModel*>(lumsim::board(kNode));
-  if (!h || !g_stop_flag) return nullptr;
-  for (;;) {
-    if (__atomic_load_n(&g_stop_flag[0], __ATOMIC_SEQ_CST) == 0 && h->conversions() >= g_stop_after) {
-      __atomic_store_n(g_stop_flag, 1, __ATOMIC_SEQ_CST);
-      return nullptr;
-    }
-    // a real pause: usleep would move the virtual clock
-    struct timespec pause {0, 200000};
-    syscall(SYS_nanosleep, &pause, nullptr);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,12 +134,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   lumsim::clear_logs();
-  if (nolog) lumsim::keep_logs(false);
+  if (nolog) lumsim::set_logging(false);
   std::atexit(dump_at_exit);
-  if (g_stop_after) {
-    pthread_t t;
-    pthread_create(&t, nullptr, stop_watch, nullptr);
-    pthread_detach(t);
+  if (g_stop_after && hestrel && g_stop_flag) {
+    // on the run's own thread, as the conversion is made: the plug-in reads the flag atomically
+    hestrel->on_conversion = [](unsigned n) {
+      if (n == g_stop_after) __atomic_store_n(g_stop_flag, 1, __ATOMIC_SEQ_CST);
+    };
   }
   rc = entry(146, g_handle, 0);
   std::printf("RET=%d\n", static_cast<int>(rc));
