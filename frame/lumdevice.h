@@ -147,6 +147,12 @@ extern "C" {
 /* Eskran boards */
 #define BOARD_ESKRAN_HDU 0xA100u
 #define BOARD_ESKRAN_HGU 0xA102u
+/* Pendrak PC/104 modules: the variant values the plug-in keeps (the kernel reports none) */
+#define BOARD_PENDRAK_L 33u
+#define BOARD_PENDRAK_HG 34u
+#define BOARD_PENDRAK_HD 43u
+#define BOARD_PENDRAK 55u
+#define BOARD_PENDRAK_H 109u
 /* analog-output boards of drv_fennix */
 #define BOARD_FENNIX 0xC320u
 #define BOARD_HESTREL 0xC323u

@@ -1,5 +1,6 @@
 // Every board model the simulated kernel driver can put behind a node.
 #include "board_model.h"
+#include "lumdevice.h"
 #include "dravel_model.h"
 #include "eskran_model.h"
 #include "fennix_model.h"
@@ -8,6 +9,7 @@
 #include "ivaro_model.h"
 #include "jexil_model.h"
 #include "mirsk_model.h"
+#include "pendrak_model.h"
 #include "sarnel_model.h"
 #include "taviro_model.h"
 
@@ -70,6 +72,12 @@ const std::vector<ModelInfo>& models() {
        &make_hestrel_model},
       {"ivaro", 0xC324u, 16, "Ivaro: 32 outputs (14 bit serial converter), calibration EEPROM", &make_ivaro_model},
       {"sarnel", 0xC327u, 64, "Sarnel: 12 outputs (14 bit), 2 DI + 2 DO ports", &make_sarnel_model},
+      // Pendrak PC/104 modules (the kernel reports no identity for them; the type is the simulator's)
+      {"pendrak", BOARD_PENDRAK, 16, "Pendrak: 16 inputs (12 bit), 2 outputs, DIO, 8254, ISA DMA", &make_pendrak_model},
+      {"pendrak_h", BOARD_PENDRAK_H, 16, "PendrakH: 16 inputs (12 bit), 1 output, DIO, 8254, ISA DMA", &make_pendrak_model},
+      {"pendrak_hg", BOARD_PENDRAK_HG, 16, "PendrakHG: 16 high-gain inputs, 1 output, DIO, 8254", &make_pendrak_model},
+      {"pendrak_hd", BOARD_PENDRAK_HD, 16, "PendrakHD: 16 inputs (12 bit), 1 output, DIO, 8254", &make_pendrak_model},
+      {"pendrak_l", BOARD_PENDRAK_L, 16, "PendrakL: 16 inputs (12 bit), 1 output, DIO, 8254", &make_pendrak_model},
   };
   return all;
 }
