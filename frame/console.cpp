@@ -154,14 +154,22 @@ VOID SetActInfo(char act_info[][LUM_ACT_CELL], INT16U step, INT16U limit) {
 }
 
 /* ---------------------------------------------------------------- lifecycle */
-INT32S lum_console_begin(const LumConsoleProfile* prof) {
+INT32S lum_console_terminfo(VOID) {
   int err = 0;
+  TERMINAL* before = cur_term;
   /* with an error pointer a missing entry is reported to us instead of ending the process */
   if (setupterm(NULL, fileno(stdout), &err) != 0) {
     fputs(LUM_TERMINFO_MSG, stdout);
     fflush(stdout);
     return ERR_DRIVER_IO;
   }
+  /* a second set-up (a utility started again, or checked before it begins) replaces the first */
+  if (before != NULL && before != cur_term) del_curterm(before);
+  return ERR_NONE;
+}
+
+INT32S lum_console_begin(const LumConsoleProfile* prof) {
+  if (INT32S rc = lum_console_terminfo()) return rc;
   g_prof = prof ? prof : &kDefaultProfile;
   Sleeptime = g_prof->sleeptime;
   setup_terminal();

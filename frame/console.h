@@ -81,6 +81,9 @@ VOID SetActInfo(char act_info[][LUM_ACT_CELL], INT16U step, INT16U limit);
  * ERR_DRIVER_IO, changing nothing else), setup_terminal, window_resize on SIGWINCH, clear.
  * Returns 0 when the utility may run. */
 INT32S lum_console_begin(const LumConsoleProfile* prof);
+/* The terminfo check of lum_console_begin alone (message and ERR_DRIVER_IO on failure, nothing
+ * else changed), for a utility that has more to check before it takes the terminal. */
+INT32S lum_console_terminfo(VOID);
 /* The utility returns to its caller: the signal actions it replaced are put back. The terminal
  * stays in raw mode until the process ends (cooked runs at exit). */
 VOID lum_console_end(VOID);

@@ -40,7 +40,10 @@ std::string quote(const std::string& s) {
   return q + "'";
 }
 
-std::string child_path(const ChildOptions& opt) { return opt.host_text ? CALIB_CHILD : CALIB_CHILD_NOHOST; }
+std::string child_path(const ChildOptions& opt) {
+  if (!opt.child.empty()) return opt.child;
+  return opt.host_text ? CALIB_CHILD : CALIB_CHILD_NOHOST;
+}
 
 std::vector<std::string> child_argv(const ChildOptions& opt, const std::string& dir) {
   std::vector<std::string> a = {child_path(opt), std::string(LUM_PLUGIN_DIR) + "/" + opt.plugin + ".so", opt.board, dir};

@@ -26,6 +26,7 @@ struct ChildOptions {
   std::string term = "lumtest";       // TERM of the child
   std::vector<std::string> args;      // further child arguments (volt=<ch>:<v>)
   bool host_text = true;              // the stand-in host provides DRV_GetErrorMessage
+  std::string child;                  // another stand-in host program ("" the default one)
 };
 
 // One rendered screen.

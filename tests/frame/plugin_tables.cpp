@@ -68,6 +68,20 @@ const std::vector<PluginRow>& plugin_rows() {
              {108, 109}, {118, 118}, {129, 129}, {134, 136}}),
        {{118, "DLL_ClearOverrun"}, {129, "DLL_FAIStop"}},
        {"DLL_EnableSyncAO", "DLL_WriteSyncAO", "user_ao_range_set"}},
+      {"drv_fennix",
+       fids({{0, 1}, {14, 17}, {26, 29}, {90, 92}, {108, 109}, {134, 136}, {146, 146}}),
+       {},
+       {"AORangeSet", "SerialDataFormatA7A0", "dio_set_port_dir", "DASTOPFlag",
+        "EEP1_CS_High_0", "EEP1_CS_Low_0", "EEP2_CS_High_0", "EEP2_CS_Low_0", "EEP_SDI_High_0", "EEP_SDI_Low_0",
+        "EEP_SCLK_High_0", "EEP_SCLK_Low_0", "EEP1_CS_High", "EEP1_CS_Low", "EEP2_CS_High", "EEP2_CS_Low",
+        "EEP_SDI_High", "EEP_SDI_Low", "EEP_SCLK_High", "EEP_SCLK_Low", "EEP_SDO_Status", "EEP_RDY_Status",
+        "EEP_W_CLK", "EEP_R_CLK", "EEP_START1", "EEP_START2", "EWEN_EEP", "EWDS_EEP", "Read_EEP",
+        "Read_EEP_Check", "Write_EEP", "Write_EEP_Check", "ERASE_EEP", "ERAL_EEP", "WRAL_EEP", "delayXX",
+        "Get_Calib_Parameter", "Burn_OK", "Offset_Par", "Gain_Par", "N_Gain_Par", "CH_Calib_Zero",
+        "CH_Calib_Span", "Test_Hestrel_SADC", "Clear_Err", "MAX", "MIN", "Set_SYS_SELF", "Clear_SYS_SELF",
+        "INIT_Flag", "RDY_Flag", "Wr_DA_Data", "Wr_Coef", "Wr_Calib_Cmd", "RST51", "Reload_Par", "REF_V_n10V",
+        "REF_V_0V", "REF_V_10V", "Rd_Calib_Mode", "Wr_Calib_Mode", "Wr_SYN_Bit", "Rd_SADC_Reg", "Wr_SADC_Reg",
+        "Wr_SADC_CLK_L", "Wr_SADC_CLK_H", "Wr_SADC_CS_L", "Wr_SADC_CS_H", "Rd_SADC_DO", "AOBinaryOut"}},
   };
   return rows;
 }
