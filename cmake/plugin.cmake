@@ -26,6 +26,7 @@ function(lum_add_plugin name)
   target_link_options(${name} PRIVATE
     -Wl,--version-script=${P_EXPORTS} -Wl,-Bsymbolic -Wl,--as-needed -Wl,--no-undefined -static-libgcc)
   set_property(GLOBAL APPEND PROPERTY LUM_PLUGINS ${name})
+  install(TARGETS ${name} LIBRARY DESTINATION ${LUM_INSTALL_PLUGINDIR} COMPONENT plugins)
 endfunction()
 
 # lum_add_test(<name> [THREADS] SOURCES <files...> [LIBS <libs...>])

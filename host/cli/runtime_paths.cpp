@@ -41,7 +41,9 @@ std::string plugin_dir(const std::string& from_option) {
   if (!from_option.empty()) return from_option;
   if (std::string d = env("LUMDAQ_PLUGIN_DIR"); !d.empty()) return d;
   const std::string exe = executable_dir();
-  const std::string candidates[] = {exe + "/../plugins", exe + "/../lib/lumdaq/plugins"};
+  // The build tree, then an installed tree (bin/lumdaq, lib/<triplet>/lumdaq/plugins).
+  const std::string candidates[] = {exe + "/../plugins", exe + "/" LUM_LIBDIR_FROM_BINDIR "/lumdaq/plugins",
+                                    exe + "/../lib/lumdaq/plugins"};
   for (const std::string& c : candidates)
     if (file_exists(c)) return canonical(c);
   return candidates[0];
@@ -49,8 +51,11 @@ std::string plugin_dir(const std::string& from_option) {
 
 std::string simulator_library() {
   if (std::string lib = env("LUMDAQ_SIM_LIB"); !lib.empty()) return lib;
-  const std::string lib = executable_dir() + "/../lib/liblumsim.so";
-  return file_exists(lib) ? canonical(lib) : lib;
+  const std::string exe = executable_dir();
+  const std::string candidates[] = {exe + "/../lib/liblumsim.so", exe + "/" LUM_LIBDIR_FROM_BINDIR "/liblumsim.so"};
+  for (const std::string& c : candidates)
+    if (file_exists(c)) return canonical(c);
+  return candidates[0];
 }
 
 }  // namespace lumdaq

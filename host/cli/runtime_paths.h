@@ -11,9 +11,9 @@ namespace lumdaq {
 
 std::string executable_dir();
 // --plugin-dir if given, else LUMDAQ_PLUGIN_DIR, else the first existing of
-// <exe>/../plugins and <exe>/../lib/lumdaq/plugins.
+// <exe>/../plugins, <exe>/../lib/<triplet>/lumdaq/plugins and <exe>/../lib/lumdaq/plugins.
 std::string plugin_dir(const std::string& from_option);
-// LUMDAQ_SIM_LIB, else <exe>/../lib/liblumsim.so.
+// LUMDAQ_SIM_LIB, else <exe>/../lib/liblumsim.so or <exe>/../lib/<triplet>/liblumsim.so.
 std::string simulator_library();
 bool file_exists(const std::string& path);
 

@@ -1,5 +1,5 @@
 // Operation names of the function identifiers, for messages ("lumdaq: AIVoltageIn: ...").
-#include "lumhost.h"
+#include "lumdaq/host.h"
 
 namespace {
 
@@ -8,25 +8,63 @@ struct FidName {
   const char* name;
 };
 
+// Built from the constants of the host header, so that a number cannot drift. FID 129 shows
+// as FAITerminate, 144 and 145 as the operations they reach.
 constexpr FidName kFidNames[] = {
-    {0, "DeviceOpen"},          {1, "DeviceClose"},         {3, "AIConfig"},
-    {5, "AIBinaryIn"},          {6, "AIScale"},             {7, "AIVoltageIn"},
-    {9, "MAIConfig"},           {10, "MAIBinaryIn"},        {11, "MAIVoltageIn"},
-    {13, "TCMuxRead"},          {14, "AOConfig"},           {15, "AOBinaryOut"},
-    {16, "AOVoltageOut"},       {17, "AOScale"},            {26, "WritePortByte"},
-    {27, "WritePortWord"},      {28, "ReadPortByte"},       {29, "ReadPortWord"},
-    {30, "CounterEventStart"},  {31, "CounterEventRead"},   {32, "CounterFreqStart"},
-    {33, "CounterFreqRead"},    {34, "CounterPulseStart"},  {35, "CounterReset"},
-    {57, "FAIIntStart"},        {58, "FAIIntScanStart"},    {59, "FAIDmaStart"},
-    {60, "FAIDmaScanStart"},    {63, "FAICheck"},           {64, "FAITransfer"},
-    {65, "FAITerminate"},       {72, "FAOScale"},           {73, "FAOLoad"},
-    {74, "FAOCheck"},           {77, "EnableEvent"},        {78, "CheckEvent"},
-    {90, "EnableSyncAO"},       {91, "WriteSyncAO"},        {92, "AOCurrentOut"},
-    {101, "FAIDmaExStart"},     {108, "DeviceSetProperty"}, {109, "DeviceGetProperty"},
-    {110, "WritePortDword"},    {111, "ReadPortDword"},     {118, "ClearFlag"},
-    {128, "FAODmaExStart"},     {129, "FAITerminate"},      {130, "FAOTerminate"},
-    {134, "DioReadDIPorts"},    {135, "DioWriteDOPorts"},   {136, "DioReadDOPorts"},
-    {144, "AIVoltageIn"},       {145, "MAIVoltageIn"},      {146, "DeviceCalibrate"},
+    {LUM_FID_DeviceOpen, "DeviceOpen"},
+    {LUM_FID_DeviceClose, "DeviceClose"},
+    {LUM_FID_AIConfig, "AIConfig"},
+    {LUM_FID_AIBinaryIn, "AIBinaryIn"},
+    {LUM_FID_AIScale, "AIScale"},
+    {LUM_FID_AIVoltageIn, "AIVoltageIn"},
+    {LUM_FID_MAIConfig, "MAIConfig"},
+    {LUM_FID_MAIBinaryIn, "MAIBinaryIn"},
+    {LUM_FID_MAIVoltageIn, "MAIVoltageIn"},
+    {LUM_FID_TCMuxRead, "TCMuxRead"},
+    {LUM_FID_AOConfig, "AOConfig"},
+    {LUM_FID_AOBinaryOut, "AOBinaryOut"},
+    {LUM_FID_AOVoltageOut, "AOVoltageOut"},
+    {LUM_FID_AOScale, "AOScale"},
+    {LUM_FID_WritePortByte, "WritePortByte"},
+    {LUM_FID_WritePortWord, "WritePortWord"},
+    {LUM_FID_ReadPortByte, "ReadPortByte"},
+    {LUM_FID_ReadPortWord, "ReadPortWord"},
+    {LUM_FID_CounterEventStart, "CounterEventStart"},
+    {LUM_FID_CounterEventRead, "CounterEventRead"},
+    {LUM_FID_CounterFreqStart, "CounterFreqStart"},
+    {LUM_FID_CounterFreqRead, "CounterFreqRead"},
+    {LUM_FID_CounterPulseStart, "CounterPulseStart"},
+    {LUM_FID_CounterReset, "CounterReset"},
+    {LUM_FID_FAIIntStart, "FAIIntStart"},
+    {LUM_FID_FAIIntScanStart, "FAIIntScanStart"},
+    {LUM_FID_FAIDmaStart, "FAIDmaStart"},
+    {LUM_FID_FAIDmaScanStart, "FAIDmaScanStart"},
+    {LUM_FID_FAICheck, "FAICheck"},
+    {LUM_FID_FAITransfer, "FAITransfer"},
+    {LUM_FID_FAITerminate, "FAITerminate"},
+    {LUM_FID_FAOScale, "FAOScale"},
+    {LUM_FID_FAOLoad, "FAOLoad"},
+    {LUM_FID_FAOCheck, "FAOCheck"},
+    {LUM_FID_EnableEvent, "EnableEvent"},
+    {LUM_FID_CheckEvent, "CheckEvent"},
+    {LUM_FID_EnableSyncAO, "EnableSyncAO"},
+    {LUM_FID_WriteSyncAO, "WriteSyncAO"},
+    {LUM_FID_AOCurrentOut, "AOCurrentOut"},
+    {LUM_FID_FAIDmaExStart, "FAIDmaExStart"},
+    {LUM_FID_DeviceSetProperty, "DeviceSetProperty"},
+    {LUM_FID_DeviceGetProperty, "DeviceGetProperty"},
+    {LUM_FID_WritePortDword, "WritePortDword"},
+    {LUM_FID_ReadPortDword, "ReadPortDword"},
+    {LUM_FID_ClearFlag, "ClearFlag"},
+    {LUM_FID_FAODmaExStart, "FAODmaExStart"},
+    {LUM_FID_FAIStop, "FAITerminate"},
+    {LUM_FID_FAOTerminate, "FAOTerminate"},
+    {LUM_FID_DioReadDIPorts, "DioReadDIPorts"},
+    {LUM_FID_DioWriteDOPorts, "DioWriteDOPorts"},
+    {LUM_FID_DioReadDOPorts, "DioReadDOPorts"},
+    {LUM_FID_AIVoltageIn2, "AIVoltageIn"},
+    {LUM_FID_MAIVoltageIn2, "MAIVoltageIn"},
+    {LUM_FID_DeviceCalibrate, "DeviceCalibrate"},
 };
 
 }  // namespace

@@ -69,6 +69,10 @@ const char* lum_plugin_path(const lum_plugin* plugin);
 /* Looks up another exported symbol of the plug-in (a DLL_* operation), or NULL. */
 void* lum_plugin_symbol(const lum_plugin* plugin, const char* symbol);
 void lum_plugin_unload(lum_plugin* plugin);
+/* Where the installed plug-ins of this library's architecture lie: <libdir>/lumdaq/plugins next
+ * to the installed liblumhost.so (found from the library's own location; no environment
+ * variable). Linked statically into a program, the directory is taken next to the program. */
+const char* lum_plugin_dir(void);
 
 /* ---------------------------------------------------------------- names for display */
 

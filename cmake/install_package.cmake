@@ -1,0 +1,28 @@
+# cmake --install: the host library, the simulator, the tool, the public headers, pkg-config
+# files and the CMake package (the plug-ins install themselves, see lum_add_plugin).
+include(CMakePackageConfigHelpers)
+
+install(TARGETS lumhost_shared LIBRARY DESTINATION ${LUM_INSTALL_LIBDIR} COMPONENT host
+        NAMELINK_COMPONENT dev)
+install(TARGETS lumsim LIBRARY DESTINATION ${LUM_INSTALL_LIBDIR} COMPONENT sim)
+install(TARGETS lumdaq RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
+
+install(FILES
+    ${CMAKE_SOURCE_DIR}/include/lumdaq/host.h
+    ${CMAKE_SOURCE_DIR}/frame/lumcpu.h
+    ${CMAKE_SOURCE_DIR}/frame/lumdevice.h
+    ${CMAKE_SOURCE_DIR}/host/liblumhost/lumhost.h
+    ${CMAKE_SOURCE_DIR}/sim/lumsim.h
+  DESTINATION ${LUM_INSTALL_INCLUDEDIR} COMPONENT dev)
+
+foreach(pc lumhost lumsim)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/templates/${pc}.pc.in ${CMAKE_BINARY_DIR}/install/${pc}.pc @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/install/${pc}.pc DESTINATION ${LUM_INSTALL_PKGCONFIGDIR} COMPONENT dev)
+endforeach()
+
+configure_file(${CMAKE_SOURCE_DIR}/cmake/templates/lumdaqConfig.cmake.in
+               ${CMAKE_BINARY_DIR}/install/lumdaqConfig.cmake @ONLY)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/install/lumdaqConfigVersion.cmake
+  VERSION ${LUM_HOST_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/install/lumdaqConfig.cmake ${CMAKE_BINARY_DIR}/install/lumdaqConfigVersion.cmake
+  DESTINATION ${LUM_INSTALL_CMAKEDIR} COMPONENT dev)
