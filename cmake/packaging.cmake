@@ -1,0 +1,42 @@
+# Debian packages with CPack (cpack -G DEB in a build directory), one set per architecture:
+#   lumdaq-plugins  the plug-ins and liblumhost.so.1 (Multi-Arch: same, so i386 and amd64 coexist)
+#   lumdaq          the command-line tool and its manual page
+#   lumdaq-sim-dev  liblumsim, the headers, pkg-config files and the CMake package
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME lumdaq)
+set(CPACK_PACKAGE_VERSION ${LUM_HOST_VERSION})
+set(CPACK_PACKAGE_VENDOR "Lumetric")
+set(CPACK_PACKAGE_CONTACT "Lumetric driver maintainers <drivers@lumetric.invalid>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${LUM_DEB_ARCH})
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(_lum_same_version "(= ${LUM_HOST_VERSION})")
+
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME lumdaq-plugins)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libc6, libtinfo6, libstdc++6, libgcc-s1")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_MULTIARCH same)
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "Lumetric data-acquisition board plug-ins and host library")
+
+set(CPACK_DEBIAN_TOOL_PACKAGE_NAME lumdaq)
+set(CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS "lumdaq-plugins ${_lum_same_version}, libc6, libtinfo6, libstdc++6")
+set(CPACK_DEBIAN_TOOL_DESCRIPTION "Command-line tool for Lumetric data-acquisition boards")
+
+set(CPACK_DEBIAN_SDK_PACKAGE_NAME lumdaq-sim-dev)
+set(CPACK_DEBIAN_SDK_PACKAGE_DEPENDS "lumdaq-plugins ${_lum_same_version}, libc6, libstdc++6")
+set(CPACK_DEBIAN_SDK_PACKAGE_MULTIARCH same)
+set(CPACK_DEBIAN_SDK_DESCRIPTION "Simulated Lumetric boards, headers and build files for host programs")
+
+set(CPACK_COMPONENTS_ALL plugins host tool sim dev)
+include(CPack)
+cpack_add_component_group(runtime)
+cpack_add_component_group(tool)
+cpack_add_component_group(sdk)
+cpack_add_component(plugins GROUP runtime)
+cpack_add_component(host GROUP runtime)
+cpack_add_component(tool GROUP tool)
+cpack_add_component(sim GROUP sdk)
+cpack_add_component(dev GROUP sdk)
