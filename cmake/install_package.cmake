@@ -26,3 +26,8 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/install/lumdaqConfigVersion
   VERSION ${LUM_HOST_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/install/lumdaqConfig.cmake ${CMAKE_BINARY_DIR}/install/lumdaqConfigVersion.cmake
   DESTINATION ${LUM_INSTALL_CMAKEDIR} COMPONENT dev)
+
+# The tool's manual page and bash completion.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/man/lumdaq.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/man/lumdaq.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME lumdaq COMPONENT tool)

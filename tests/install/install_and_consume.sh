@@ -23,6 +23,8 @@ ls "$libdir"/lumdaq/plugins/drv_taviro.so >/dev/null || fail "plug-ins not in $l
 for h in host.h lumhost.h lumdevice.h lumcpu.h lumsim.h; do
   [ -f "$prefix/include/lumdaq/$h" ] || fail "include/lumdaq/$h missing"
 done
+[ -f "$prefix/share/man/man1/lumdaq.1" ] || fail "manual page missing"
+[ -f "$prefix/share/bash-completion/completions/lumdaq" ] || fail "bash completion missing"
 # Only the C API leaves the host library.
 if nm -D --defined-only "$libdir/liblumhost.so.1" | awk '$2 ~ /[TDBR]/ {print $3}' | grep -v -e '^lum_' -e '^DRV_' -e '^LUMHOST_1$'; then
   fail "liblumhost exports more than its C API"
@@ -40,6 +42,18 @@ cc -std=c11 -Wall -Wextra -Werror $flags -o "$work/read_channel_c" "$src/tests/i
   $(pkg-config --cflags --libs lumsim lumhost) -Wl,-rpath,"$libdir"
 [ "$(pkg-config --variable=plugindir lumhost)" -ef "$libdir/lumdaq/plugins" ] || fail "pkg-config plugindir"
 LUMDAQ_SIM=/dev/lumdaq0=taviro "$work/read_channel_c" || fail "C host on the installed tree"
+
+# The two programs of docs/host-api.md, as they stand there.
+sed -n '/^```c$/,/^```$/p' "$src/docs/host-api.md" | sed '1d;$d' >"$work/scan.c"
+sed -n '/^```cpp$/,/^```$/p' "$src/docs/host-api.md" | sed '1d;$d' >"$work/read.cpp"
+# shellcheck disable=SC2046,SC2086
+cc -std=c11 -Wall -Wextra -Werror $flags -o "$work/scan" "$work/scan.c" $(pkg-config --cflags --libs lumsim lumhost) -Wl,-rpath,"$libdir"
+# shellcheck disable=SC2046,SC2086
+c++ -std=c++20 -Wall -Wextra -Werror $flags -o "$work/read" "$work/read.cpp" $(pkg-config --cflags --libs lumsim lumhost) -Wl,-rpath,"$libdir"
+out=$(LUMDAQ_SIM=/dev/lumdaq0=taviro "$work/scan") || fail "the C program of docs/host-api.md"
+grep -q "^scan: 2048 samples" <<<"$out" || fail "the C program of docs/host-api.md: $out"
+out=$(LUMDAQ_SIM=/dev/lumdaq0=taviro "$work/read") || fail "the C++ program of docs/host-api.md"
+grep -q "^scan: 2048 samples" <<<"$out" || fail "the C++ program of docs/host-api.md: $out"
 
 # A C++ host through find_package.
 CXXFLAGS="$flags" cmake -S "$src/tests/install/consumer_cmake" -B "$work/cmake_build" \
