@@ -7,6 +7,7 @@
 #ifndef LUM_FAI_REQUEST_H
 #define LUM_FAI_REQUEST_H
 
+#include <errno.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 
@@ -23,7 +24,9 @@ int LockedRequest(INT32S fd, unsigned long code, Record* record, INT16U* buf, IN
   mlock(buf, bytes); /* a buffer that cannot be locked still works; the kernel copes */
   int rc = ioctl(fd, code, record);
   if (rc != 0) {
+    const int err = errno; /* the caller maps the refusal's errno: the unlock must not change it */
     munlock(buf, bytes);
+    errno = err;
     *locked = 0;
   } else {
     __atomic_store_n(locked, 1u, __ATOMIC_RELEASE);

@@ -18,13 +18,14 @@ constexpr uint16_t kTriggerPacer = 0x02;
 constexpr uint16_t kTriggerSoftware = 0x01;
 constexpr uint16_t kExternalMode = 0x0C;  // bits 2-3: one conversion per external trigger
 constexpr uint16_t kCounter0External = 0x40;
+constexpr uint16_t kCalibrationSource = 0x8000;
 
 }  // namespace
 
 const std::vector<QueueBoardVariant>& dravel_variants() {
   static const std::vector<QueueBoardVariant> all = {
-      {"dravel", 0xC306u, kDravelConverter, 2, true, false, 12, 1e6, 10e6},
-      {"dravel_l", 0x1C306u, kDravelConverter, 0, false, false, 12, 1e6, 10e6},
+      {"dravel", 0xC306u, kDravelConverter, 2, true, false, 12, 1e6, 10e6, false},
+      {"dravel_l", 0x1C306u, kDravelConverter, 0, false, false, 12, 1e6, 10e6, false},
   };
   return all;
 }
@@ -41,6 +42,15 @@ DravelModel::DravelModel(const QueueBoardVariant& variant, uint32_t device_type)
   adc_.set_signal(1, Signal{Signal::Ramp, 0.0, 4.0, 0.5, 0.0});
   adc_.set_voltage(2, 1.25);
   for (unsigned c = 3; c < variant.converter.channels; ++c) adc_.set_voltage(c, 0.1 * c);
+  if (variant.trimmed_front_end && trims_.size() >= 8) {
+    front_end_.nominal_trims(trims_.data());
+    adc_.set_front_end([this](double ideal, uint8_t range) {
+      return front_end_.shape(trims_.data(), ideal, adc_.full_scale(range), (range & 0x10) != 0);
+    });
+    adc_.set_input_override([this](unsigned channel, double* volts) {
+      return (control_ & kCalibrationSource) && LorvekFrontEnd::reference(channel, front_end_.reference_volts, volts);
+    });
+  }
 }
 
 // ------------------------------------------------------------------ control register
@@ -120,10 +130,10 @@ void DravelModel::write_byte(uint32_t offset, uint8_t value) {
       adc_.write_range(value);
       break;
     case 0x04:
-      adc_.set_start(value & 0x0Fu);
+      adc_.set_start(value % variant_.converter.channels);
       break;
     case 0x05:
-      adc_.set_stop(value & 0x0Fu);
+      adc_.set_stop(value % variant_.converter.channels);
       break;
     case 0x06:
       set_control(uint16_t((control_ & 0xFF00) | value));

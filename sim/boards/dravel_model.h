@@ -8,7 +8,8 @@
 //         while control bits 0-2 are 1
 //   0x02  write: range byte (code, 0x10 unipolar, 0x20 differential) for the queue entries
 //         from the start to the stop channel
-//   0x04, 0x05  write: queue start and stop channel (low 4 bits); writing 0x04 resets the scan
+//   0x04, 0x05  write: queue start and stop channel (modulo the channel count: the low 4 bits
+//         on the Dravel, 6 on the Lorvek); writing 0x04 resets the scan
 //         pointer. A word write to 0x04 sets both.
 //   0x06  control, word or byte (a byte write changes the low byte): bits 0-2 conversion
 //         trigger (0 idle, 1 software, 2 pacer, 0x0C external single conversions), bit 6 counter
@@ -38,6 +39,7 @@
 #include <vector>
 
 #include "board_model.h"
+#include "lorvek_front_end.h"
 #include "queue_converter.h"
 #include "timer8254.h"
 
@@ -54,6 +56,8 @@ struct QueueBoardVariant {
   unsigned trims;              // trims addressed through 0x12
   double counter_clock_hz;     // counter 0's internal clock
   double pacer_base_hz;        // counters 1 and 2
+  bool trimmed_front_end;      // the trims shape the front end and bit 15 selects the references
+                               // (lorvek_front_end.h); else they are only stored
 };
 const QueueBoardVariant* dravel_variant(uint32_t device_type);
 const std::vector<QueueBoardVariant>& dravel_variants();
@@ -103,6 +107,7 @@ class DravelModel : public BoardModel {
 
   // ---- trims
   uint8_t trim(unsigned n) const { return n < trims_.size() ? trims_[n] : 0; }
+  LorvekFrontEnd& front_end() { return front_end_; }  // what the trims do (trimmed_front_end boards)
 
   // ---- counter 0
   Timer8254& timer() { return timer_; }
@@ -133,6 +138,7 @@ class DravelModel : public BoardModel {
 
   uint8_t di_[2] = {0, 0}, do_[2] = {0, 0};
   std::vector<uint8_t> trims_;
+  LorvekFrontEnd front_end_;
 
   double input_hz_ = 0, input_frac_ = 0, clock_frac_ = 0;
   uint64_t now_usec_ = 0;

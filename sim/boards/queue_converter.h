@@ -63,6 +63,9 @@ class QueueConverter {
   // and sets *volts to take over the channel.
   void set_input_override(std::function<bool(unsigned channel, double* volts)> f) { override_ = std::move(f); }
   double input_volts(unsigned channel) const;
+  // A front end between the multiplexer and the converter (trims, calibration errors): maps the
+  // ideal code of a conversion on a range byte to the code the converter sees.
+  void set_front_end(std::function<double(double ideal, uint8_t range_byte)> f) { front_end_ = std::move(f); }
   void set_dither(bool on) { dither_ = on; }
   void set_tag(bool on) { tag_ = on; }
   // Status reads before a software-triggered sample is in the FIFO (default 0; UINT_MAX never).
@@ -99,6 +102,7 @@ class QueueConverter {
   std::vector<Signal> signals_;
   std::vector<uint8_t> range_;
   std::function<bool(unsigned, double*)> override_;
+  std::function<double(double, uint8_t)> front_end_;
   unsigned start_ = 0, stop_ = 0, ptr_ = 0;
 
   struct Pending {
