@@ -73,7 +73,7 @@ DLL_EXPORT INT32S DLL_DeviceSetProperty(PTR_T phandle, PT_DeviceSetParam* lpDevi
         dev->sample_rate = 0;
         return ERR_INVALID_PARAM;
       }
-      GetPacerRate(kPacerClock, rate, &dev->divisor1, &dev->divisor2);
+      GetPacerRate(kPacerClockMHz, rate, &dev->divisor1, &dev->divisor2);
       PacerSetup(dev, 0);
       return ERR_NONE;
     }

@@ -119,7 +119,7 @@ DLL_EXPORT INT32S DLL_FAIIntStart(PTR_T phandle, PT_FAIIntStart* lpFAIIntStart) 
   if (INT32S rc = CheckRangeSet(dev, p.chan, 1, &p.gain)) return rc;
 
   Acquisition a{p.buffer, p.count, p.SampleRate, 0, 0, p.IntrCount, p.cyclic, p.TrigSrc, dev->trig_mode, 1, &p.gain};
-  GetPacerRate(kPacerClock, p.SampleRate, &a.divisor1, &a.divisor2);
+  GetPacerRate(kPacerClockMHz, p.SampleRate, &a.divisor1, &a.divisor2);
   return IntStart(dev, LUM_IOC_INT_START, a, p.chan);
 }
 
@@ -139,7 +139,7 @@ DLL_EXPORT INT32S DLL_FAIIntScanStart(PTR_T phandle, PT_FAIIntScanStart* lpFAIIn
 
   Acquisition a{p.buffer, p.count, p.SampleRate, 0,      0,          p.IntrCount, p.cyclic,
                 p.TrigSrc, dev->trig_mode, p.NumChans, p.GainList};
-  GetPacerRate(kPacerClock, p.SampleRate, &a.divisor1, &a.divisor2);
+  GetPacerRate(kPacerClockMHz, p.SampleRate, &a.divisor1, &a.divisor2);
   return IntStart(dev, LUM_IOC_INT_SCAN_START, a, p.StartChan);
 }
 
@@ -159,7 +159,7 @@ DLL_EXPORT INT32S DLL_FAIDmaExStart(PTR_T phandle, PT_FAIDmaExStart* lpFAIDmaExS
 
   Acquisition a{p.buffer0, p.count, p.SampleRate, 0,          0,          dev->int_cnt, p.CyclicMode,
                 p.ClockSrc, p.TrigMode,   p.NumChans, p.GainList};
-  GetPacerRate(kPacerClock, p.SampleRate, &a.divisor1, &a.divisor2);
+  GetPacerRate(kPacerClockMHz, p.SampleRate, &a.divisor1, &a.divisor2);
   /* a running acquisition loses its source here; the kernel then refuses the second start */
   ClearSource(dev);
   if (INT32S rc = ExAIRangeSet(dev, p.StartChan, p.NumChans, p.GainList)) return rc;
