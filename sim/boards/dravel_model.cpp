@@ -57,6 +57,8 @@ DravelModel::DravelModel(const QueueBoardVariant& variant, uint32_t device_type)
 
 void DravelModel::set_control(uint16_t value) {
   control_ = value;
+  // the calibration references carry a small noise: their means come out fractional
+  if (variant_.trimmed_front_end) adc_.set_dither((control_ & kCalibrationSource) != 0);
   adc_.arm_external((control_ & 0x0F) == kExternalMode);
 }
 

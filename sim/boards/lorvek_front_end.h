@@ -12,7 +12,8 @@
 // fine trim near the middle of its range, as on a board that is close to its nominal values.
 //
 // Calibration mode (control bit 15): channel 1 is the analog ground (0 V) and channel 2 the
-// on-board 5 V reference, whatever is wired to them.
+// on-board 5 V reference, whatever is wired to them, and the conversions carry a small dither so
+// that a mean of 1000 of them is exact to a thousandth of a count.
 #pragma once
 
 #include <cstdint>
