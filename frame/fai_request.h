@@ -17,14 +17,14 @@ namespace lum {
 
 /* Locks `samples` 16-bit samples at `buf`, issues `code` with `record` and returns the request's
  * own value; a non-zero value unlocks the buffer again. *locked becomes 1 while the kernel owns
- * the buffer (set atomically: a stop from another thread reads it). */
+ * the buffer (set atomically: a stop from another thread reads it). errno is the request's. */
 template <class Record>
 int LockedRequest(INT32S fd, unsigned long code, Record* record, INT16U* buf, INT32U samples, INT32U* locked) {
   const size_t bytes = (size_t)samples * sizeof(INT16U);
   mlock(buf, bytes); /* a buffer that cannot be locked still works; the kernel copes */
   int rc = ioctl(fd, code, record);
   if (rc != 0) {
-    const int err = errno; /* the caller maps the refusal's errno: the unlock must not change it */
+    const int err = errno; /* the refusal's reason outlives the unlock */
     munlock(buf, bytes);
     errno = err;
     *locked = 0;

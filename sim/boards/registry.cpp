@@ -1,9 +1,13 @@
 // Every board model the simulated kernel driver can put behind a node.
 #include "board_model.h"
+#include "lumdevice.h"
 #include "dravel_model.h"
+#include "eskran_model.h"
 #include "gorvath_model.h"
 #include "jexil_model.h"
 #include "lorvek_model.h"
+#include "mirsk_model.h"
+#include "pendrak_model.h"
 #include "taviro_model.h"
 
 namespace lumsim {
@@ -51,6 +55,11 @@ const std::vector<ModelInfo>& models() {
        &make_taviro_variant<7>},
       {"jexil", 0xA100C341u, 32, "Jexil: 16 inputs (16 bit), one 16-bit output, DIO, 8254, trims",
        &make_jexil_model},
+      // USB modules (vendor requests only, no register window)
+      {"mirsk", 0xD5010110u, 0, "Mirsk USB: 16 inputs (12 bit), 2 outputs, DIO, counters", &make_mirsk_model},
+      {"mirsk_a", 0xD5010100u, 0, "Mirsk USB, first form: big-endian firmware, no channel pairs",
+       &make_mirsk_model},
+      {"nevrel", 0xD5060100u, 0, "Nevrel USB: 16 inputs (16 bit), 2 outputs, DIO, counters", &make_mirsk_model},
       {"dravel", 0xC306u, 32, "Dravel: 16 inputs (16 bit) with channel queue, DMA, 2 outputs, DIO, 8254",
        &make_dravel_variant<0>},
       {"dravel_l", 0x1C306u, 32, "Dravel L: 16 inputs (16 bit) with channel queue, DMA, 8254",
@@ -61,6 +70,16 @@ const std::vector<ModelInfo>& models() {
        &make_lorvek_variant<0>},
       {"lorvek_b", 0xE347u, 32, "Lorvek B: 64 inputs (16 bit) with channel table, DMA acquisition, trims",
        &make_lorvek_variant<1>},
+      // Eskran boards
+      {"eskran_hdu", 0xA100u, 32, "Eskran HDU: 16 inputs (12 bit), one 12-bit output, DIO, 8254", &make_eskran_model},
+      {"eskran_hgu", 0xA102u, 32, "Eskran HGU: 16 high-gain inputs (12 bit), one 12-bit output, DIO, 8254",
+       &make_eskran_model},
+      // Pendrak PC/104 modules (the kernel reports no identity for them; the type is the simulator's)
+      {"pendrak", BOARD_PENDRAK, 16, "Pendrak: 16 inputs (12 bit), 2 outputs, DIO, 8254, ISA DMA", &make_pendrak_model},
+      {"pendrak_h", BOARD_PENDRAK_H, 16, "PendrakH: 16 inputs (12 bit), 1 output, DIO, 8254, ISA DMA", &make_pendrak_model},
+      {"pendrak_hg", BOARD_PENDRAK_HG, 16, "PendrakHG: 16 high-gain inputs, 1 output, DIO, 8254", &make_pendrak_model},
+      {"pendrak_hd", BOARD_PENDRAK_HD, 16, "PendrakHD: 16 inputs (12 bit), 1 output, DIO, 8254", &make_pendrak_model},
+      {"pendrak_l", BOARD_PENDRAK_L, 16, "PendrakL: 16 inputs (12 bit), 1 output, DIO, 8254", &make_pendrak_model},
   };
   return all;
 }
