@@ -65,6 +65,9 @@ const std::vector<QueueBoardVariant>& dravel_variants();
 class DravelModel : public BoardModel {
  public:
   explicit DravelModel(const QueueBoardVariant& variant, uint32_t device_type);
+  // the converter's hooks point back at this board: it is never copied
+  DravelModel(const DravelModel&) = delete;
+  DravelModel& operator=(const DravelModel&) = delete;
 
   // ---- BoardModel
   uint32_t read(uint32_t offset, unsigned width) override;
