@@ -80,6 +80,12 @@ TEST_F(LorvekTest, EventRows) {
   lumsim::fail_next_wait(node, EINTR);
   PT_CheckEvent c{0, 10};
   EXPECT_EQ(call(78, &c), ERR_DRIVER_IO);  // every wait failure
+  lumsim::raise_event(node, 0x1234);
+  fail(LUM_IOC_CHECK_EVENT, -1, EIO);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(call(78, &c), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "DLL_CheckEvent error!\n ");
+  lumsim::clear_faults();
   fail(LUM_IOC_CLEAR_FLAG, -1, EIO);
   EXPECT_EQ(call(118, static_cast<PTR_T>(0x4321)), ERR_DRIVER_IO);
   lumsim::clear_faults();
