@@ -18,7 +18,6 @@ constexpr uint16_t kTriggerPacer = 0x02;
 constexpr uint16_t kTriggerSoftware = 0x01;
 constexpr uint16_t kExternalMode = 0x0C;  // bits 2-3: one conversion per external trigger
 constexpr uint16_t kCounter0External = 0x40;
-constexpr uint16_t kCalibrationSource = 0x8000;
 
 }  // namespace
 
@@ -42,23 +41,41 @@ DravelModel::DravelModel(const QueueBoardVariant& variant, uint32_t device_type)
   adc_.set_signal(1, Signal{Signal::Ramp, 0.0, 4.0, 0.5, 0.0});
   adc_.set_voltage(2, 1.25);
   for (unsigned c = 3; c < variant.converter.channels; ++c) adc_.set_voltage(c, 0.1 * c);
+  adc_.set_input_override([this](unsigned channel, double* volts) { return calibration_source(channel, volts); });
   if (variant.trimmed_front_end && trims_.size() >= 8) {
     front_end_.nominal_trims(trims_.data());
-    adc_.set_front_end([this](double ideal, uint8_t range) {
-      return front_end_.shape(trims_.data(), ideal, adc_.full_scale(range), (range & 0x10) != 0);
+    adc_.set_front_end([this](double volts, uint8_t range_byte) {
+      return front_end_.volts(trims_.data(), volts, adc_.full_scale(range_byte), (range_byte & 0x10) != 0);
     });
-    adc_.set_input_override([this](unsigned channel, double* volts) {
-      return (control_ & kCalibrationSource) && LorvekFrontEnd::reference(channel, front_end_.reference_volts, volts);
-    });
+    return;
+  }
+  adc_.set_front_end([this](double volts, uint8_t range_byte) {
+    return cal_.input(volts, (range_byte & 0x10) != 0, adc_.full_scale(range_byte));
+  });
+}
+
+bool DravelModel::calibration_source(unsigned channel, double* volts) const {
+  if (!calibration_mode()) return false;
+  switch (channel) {
+    case 0:
+    case 1: *volts = 0.0; return true;
+    case 2:
+    case 3: *volts = vref_; return true;
+    case 4: *volts = ao_volts(0); return true;
+    case 6: *volts = ao_volts(1); return true;
+    default: return false;
   }
 }
 
 // ------------------------------------------------------------------ control register
 
 void DravelModel::set_control(uint16_t value) {
+  const bool was_cal = calibration_mode();
   control_ = value;
-  // the calibration references carry a small noise: their means come out fractional
-  if (variant_.trimmed_front_end) adc_.set_dither((control_ & kCalibrationSource) != 0);
+  if (calibration_mode() != was_cal) {
+    if (!was_cal) dither_outside_cal_ = adc_.dither();
+    adc_.set_dither(was_cal ? dither_outside_cal_ : true);
+  }
   adc_.arm_external((control_ & 0x0F) == kExternalMode);
 }
 
@@ -79,10 +96,7 @@ void DravelModel::strobe() {
 double DravelModel::ao_volts(unsigned ch) const {
   if (ch >= variant_.ao_channels) return 0.0;
   const unsigned bits = (ao_ctrl_ >> (8 * ch)) & 0x0Fu;
-  const double fs = (bits & 0x04) ? ext_ref_ : (bits & 0x01) ? 10.0 : 5.0;
-  const double code = ao_applied_[ch];
-  if (bits & 0x02) return fs * code / 65536.0;
-  return fs * (code - 32768.0) / 32768.0;
+  return cal_.output(ch, ao_applied_[ch], bits, ext_ref_);
 }
 
 // ------------------------------------------------------------------ registers
@@ -194,7 +208,10 @@ void DravelModel::write(uint32_t offset, unsigned width, uint32_t value) {
       break;
     case 0x12: {
       const unsigned n = (value >> 8) & 0xFFu;
-      if (width >= 2 && n < trims_.size()) trims_[n] = uint8_t(value);
+      if (width >= 2 && n < trims_.size()) {
+        trims_[n] = uint8_t(value);
+        cal_.write(n, uint8_t(value));
+      }
       return;
     }
     default:

@@ -21,16 +21,10 @@ void LorvekFrontEnd::nominal_trims(uint8_t* trims) const {
   }
 }
 
-bool LorvekFrontEnd::reference(unsigned channel, double reference_volts, double* volts) {
-  if (channel == 1) {
-    *volts = 0.0;
-    return true;
-  }
-  if (channel == 2) {
-    *volts = reference_volts;
-    return true;
-  }
-  return false;
+double LorvekFrontEnd::volts(const uint8_t* trims, double v, double fs, bool unipolar_range) const {
+  const double zero = unipolar_range ? 0.0 : 32768.0;
+  const double span = unipolar_range ? 65536.0 : 32768.0;
+  return (shape(trims, zero + span * v / fs, fs, unipolar_range) - zero) * fs / span;
 }
 
 }  // namespace lumsim

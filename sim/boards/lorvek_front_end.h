@@ -11,9 +11,9 @@
 // A new board holds the trims at which every error is zero. The defaults put every window of the automatic calibration at small coarse values, and each
 // fine trim near the middle of its range, as on a board that is close to its nominal values.
 //
-// Calibration mode (control bit 15): channel 1 is the analog ground (0 V) and channel 2 the
-// on-board 5 V reference, whatever is wired to them, and the conversions carry a small dither so
-// that a mean of 1000 of them is exact to a thousandth of a count.
+// Calibration mode (control bit 15, the board model's calibration source): channel 1 is the
+// analog ground (0 V) and channel 2 the on-board 5 V reference, and the conversions carry a small
+// dither so that a mean of 1000 of them is exact to a thousandth of a count.
 #pragma once
 
 #include <cstdint>
@@ -33,14 +33,13 @@ struct LorvekFrontEnd {
   TrimPair bipolar{2.0, 10, 0.4, 129};
   TrimPair unipolar{2.0, 12, 0.4, 127};
   TrimPair gain{2.0, 120, 0.2, 128};
-  double reference_volts = 5.0;
 
   // Trim values at which every error is zero (a board as it left the factory).
   void nominal_trims(uint8_t* trims) const;
-  // The ideal code of `volts` on a range (full scale `fs`, unipolar flag) after the trims.
+  // The ideal code of a conversion on a range (full scale `fs`, unipolar flag) after the trims.
   double shape(const uint8_t* trims, double ideal, double fs, bool unipolar_range) const;
-  // The reference inputs in calibration mode.
-  static bool reference(unsigned channel, double reference_volts, double* volts);
+  // The same in volts: what the converter sees for `volts` at its input.
+  double volts(const uint8_t* trims, double volts, double fs, bool unipolar_range) const;
 };
 
 }  // namespace lumsim

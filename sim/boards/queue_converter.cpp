@@ -49,8 +49,7 @@ double QueueConverter::full_scale(uint8_t range_byte) const {
 uint16_t QueueConverter::code_for(double volts, uint8_t range_byte) const {
   const double full = std::ldexp(1.0, int(layout_.bits));
   const double fs = full_scale(range_byte);
-  double ideal = (range_byte & 0x10) ? full * volts / fs : full / 2 + full / 2 * volts / fs;
-  if (front_end_) ideal = front_end_(ideal, range_byte);
+  const double ideal = (range_byte & 0x10) ? full * volts / fs : full / 2 + full / 2 * volts / fs;
   const double frac = dither_ ? (double(conversions_ % 1000u) + 0.5) / 1000.0 : 0.5;
   const double x = std::floor(ideal + frac);
   if (!(x >= 0)) return 0;  // also NaN
@@ -76,6 +75,7 @@ uint16_t QueueConverter::sample(unsigned c) {
   if (r & 0x20) v -= input_volts((c + 1) % layout_.channels);
   const double noise = signal(c).noise;
   if (noise != 0) v += noise * signal_noise_unit(uint32_t(conversions_));
+  if (front_end_) v = front_end_(v, r);
   return code_for(v, r);
 }
 
