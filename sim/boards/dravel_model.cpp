@@ -23,8 +23,8 @@ constexpr uint16_t kCounter0External = 0x40;
 
 const std::vector<QueueBoardVariant>& dravel_variants() {
   static const std::vector<QueueBoardVariant> all = {
-      {"dravel", 0xC306u, kDravelConverter, 2, true, false, 12, 1e6, 10e6, false},
-      {"dravel_l", 0x1C306u, kDravelConverter, 0, false, false, 12, 1e6, 10e6, false},
+      {"dravel", 0xC306u, kDravelConverter, 2, true, false, 12, 1e6, 10e6},
+      {"dravel_l", 0x1C306u, kDravelConverter, 0, false, false, 12, 1e6, 10e6},
   };
   return all;
 }

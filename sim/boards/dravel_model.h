@@ -63,7 +63,7 @@ struct QueueBoardVariant {
   unsigned trims;              // trims addressed through 0x12
   double counter_clock_hz;     // counter 0's internal clock
   double pacer_base_hz;        // counters 1 and 2
-  bool trimmed_front_end;      // the trims shape the analog path as lorvek_front_end.h says
+  bool trimmed_front_end = false;  // the trims shape the analog path as lorvek_front_end.h says
                                // (else as dravel_trims.h says)
 };
 const QueueBoardVariant* dravel_variant(uint32_t device_type);
