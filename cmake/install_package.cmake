@@ -22,8 +22,15 @@ endforeach()
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/templates/lumdaqConfig.cmake.in
                ${CMAKE_BINARY_DIR}/install/lumdaqConfig.cmake @ONLY)
+# The package is for this target's pointer size (the i386 build passes -m32 after the compiler
+# checks, so their CMAKE_SIZEOF_VOID_P says 8).
+set(_lum_sizeof_void_p ${CMAKE_SIZEOF_VOID_P})
+if(LUM_ARCH STREQUAL "i386")
+  set(CMAKE_SIZEOF_VOID_P 4)
+endif()
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/install/lumdaqConfigVersion.cmake
   VERSION ${LUM_HOST_VERSION} COMPATIBILITY SameMajorVersion)
+set(CMAKE_SIZEOF_VOID_P ${_lum_sizeof_void_p})
 install(FILES ${CMAKE_BINARY_DIR}/install/lumdaqConfig.cmake ${CMAKE_BINARY_DIR}/install/lumdaqConfigVersion.cmake
   DESTINATION ${LUM_INSTALL_CMAKEDIR} COMPONENT dev)
 
