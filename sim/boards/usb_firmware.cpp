@@ -125,17 +125,18 @@ std::vector<UsbTransfer> UsbFirmware::transfers(uint8_t group, uint16_t command)
   return out;
 }
 
+// Every hook of the request counts the use; the first one due applies.
 const UsbFault* UsbFirmware::take_fault(uint8_t group, uint16_t command) {
+  const UsbFault* hit = nullptr;
   for (ArmedFault& a : faults_) {
     if (a.spent || a.f.group != group || a.f.command != command) continue;
     ++a.seen;
-    if (a.f.nth == 0) return &a.f;
-    if (a.seen == a.f.nth) {
-      a.spent = true;
-      return &a.f;
-    }
+    const bool due = a.f.nth == 0 || a.seen == a.f.nth;
+    if (!due || hit) continue;
+    if (a.f.nth != 0) a.spent = true;
+    hit = &a.f;
   }
-  return nullptr;
+  return hit;
 }
 
 int UsbFirmware::usb_control(uint8_t request_type, uint8_t request, uint16_t value, uint16_t index,
