@@ -236,6 +236,40 @@ static INT32S StopModuleFirst(DEVICE_DATA* dev) {
   return rc < 0 ? rc : ERR_NONE;
 }
 
+/*
+ * Volts of samples [start, start + count), sample p at the gain of scan position p mod num_chan.
+ * The scale of each position is worked out once. Its span (full count - offset + 1) is a power
+ * of two on these modules, so multiplying by max / span gives exactly what AIScale's division
+ * gives; any other span goes through AIScale sample by sample.
+ */
+static INT32S HalfInVolts(const DEVICE_DATA* dev, INT32U start, INT32U count, FP32* out) {
+  const INT32U nchan = dev->num_chan ? (dev->num_chan < 16 ? dev->num_chan : 16) : 1;
+  FP64 offset[16], factor[16];
+  bool exact = true;
+  for (INT32U k = 0; k < nchan; ++k) {
+    const INT32U gain = dev->gain_array[k];
+    if (!GainValid(usb_traits.max_volt, usb_traits.gain_range, gain)) return ERR_INVALID_GAIN;
+    const INT32S off = gain < 16 ? usb_traits.mid_count : 0;
+    const INT32S span = INT32S(usb_traits.full_count) - off + 1;
+    exact = exact && span > 0 && (span & (span - 1)) == 0;
+    offset[k] = FP64(off);
+    factor[k] = exact ? FP64(usb_traits.max_volt[gain]) / FP64(span) : 0.0;
+  }
+  const INT16U* src = dev->user_buf + start;
+  INT32U pos = start % nchan;
+  for (INT32U i = 0; i < count; ++i) {
+    const INT16U raw = static_cast<INT16U>(src[i] & usb_traits.code_mask);
+    if (exact) {
+      out[i] = static_cast<FP32>((FP64(raw) - offset[pos]) * factor[pos]);
+    } else {
+      const INT32S rc = ScaleReading(raw, dev->gain_array[pos], &out[i]);
+      if (rc != ERR_NONE) return rc;
+    }
+    if (++pos == nchan) pos = 0;
+  }
+  return ERR_NONE;
+}
+
 /* ---------------------------------------------------------------- exported operations */
 
 extern "C" DLL_EXPORT INT32S DLL_FAIIntStart(PTR_T phandle, PT_FAIIntStart* lpFAIIntStart) {
@@ -298,12 +332,8 @@ extern "C" DLL_EXPORT INT32S DLL_FAITransfer(PTR_T phandle, PT_FAITransfer* lpFA
   if (t->DataType == 0) {
     memcpy(t->DataBuffer, dev->user_buf + t->start, size_t(t->count) * sizeof(INT16U));
   } else if (t->DataType == 1) {
-    FP32* volts = static_cast<FP32*>(t->DataBuffer);
-    const INT32U nchan = dev->num_chan ? dev->num_chan : 1;
-    for (INT32U p = t->start; p < t->start + t->count; ++p) {
-      const INT32S rc = ScaleReading(dev->user_buf[p], dev->gain_array[(p % nchan) & 15u], &volts[p - t->start]);
-      if (rc != ERR_NONE) return rc;
-    }
+    const INT32S rc = HalfInVolts(dev, t->start, t->count, static_cast<FP32*>(t->DataBuffer));
+    if (rc != ERR_NONE) return rc;
   } else {
     return ERR_INVALID_PARAM;
   }
