@@ -125,18 +125,22 @@ std::vector<UsbTransfer> UsbFirmware::transfers(uint8_t group, uint16_t command)
   return out;
 }
 
-// Every hook of the request counts the use; the first one due applies.
+// Every hook of the request counts the use. A hook for this very use (its n-th) applies ahead
+// of one for every use; of several, the first injected.
 const UsbFault* UsbFirmware::take_fault(uint8_t group, uint16_t command) {
-  const UsbFault* hit = nullptr;
+  const UsbFault* once = nullptr;
+  const UsbFault* every = nullptr;
   for (ArmedFault& a : faults_) {
     if (a.spent || a.f.group != group || a.f.command != command) continue;
     ++a.seen;
-    const bool due = a.f.nth == 0 || a.seen == a.f.nth;
-    if (!due || hit) continue;
-    if (a.f.nth != 0) a.spent = true;
-    hit = &a.f;
+    if (a.f.nth == 0) {
+      if (!every) every = &a.f;
+    } else if (a.seen == a.f.nth) {
+      a.spent = true;
+      if (!once) once = &a.f;
+    }
   }
-  return hit;
+  return once ? once : every;
 }
 
 int UsbFirmware::usb_control(uint8_t request_type, uint8_t request, uint16_t value, uint16_t index,

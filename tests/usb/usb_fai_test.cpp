@@ -415,10 +415,18 @@ TEST_F(FaiStopTest, NevrelStopsTheModuleFirstAndTheKernelAlways) {
   ASSERT_EQ(call(57, &r), 0);
   lumsim::clear_logs();
   fw().clear_transfers();
+  int seen = 0;
+  lumsim::UsbFault look;
+  look.group = 2;
+  look.command = 8;
+  look.during = [&] { ++seen; };
+  fw().inject(look);  // a hook on every use does not hide the failure of the first
   fw().inject(fault(2, 8, 1, EIO, -1, -1, -1, 0));
   EXPECT_EQ(call_null(65), ERR_USB_TRANSFER);
   EXPECT_EQ(lumsim::requests(LUM_IOC_FAI_STOP).size(), 1u) << "the kernel stops although the module did not answer";
   EXPECT_FALSE(lumsim::acquisition(kNode).running);
+  EXPECT_EQ(call_null(65), 0);
+  EXPECT_EQ(seen, 1) << "the every-use hook applies to the next stop";
   expect_lock_free();
 }
 
