@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds every target and runs every test: i386 (the binding ABI), x86_64, and an
 # AddressSanitizer/UndefinedBehaviorSanitizer build on x86_64; then the tests of the plug-ins'
-# threads once more under ThreadSanitizer.
+# threads once more under ThreadSanitizer, and the whole tree with clang (its tests run too).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
@@ -20,4 +20,9 @@ echo "=== tsan: build"
 echo "=== tsan: test"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$here/build/tsan" -L threads --output-on-failure -j"$jobs" || status=1
+# clang warns where gcc does not; warnings are errors in both
+echo "=== clang: build"
+"$here/scripts/build.sh" clang
+echo "=== clang: test"
+ctest --test-dir "$here/build/clang" --output-on-failure -j"$jobs" || status=1
 exit $status
