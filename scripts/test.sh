@@ -25,4 +25,26 @@ echo "=== clang: build"
 "$here/scripts/build.sh" clang
 echo "=== clang: test"
 ctest --test-dir "$here/build/clang" --output-on-failure -j"$jobs" || status=1
+# every plug-in's entry under libFuzzer, briefly (scripts/fuzz.sh runs long campaigns), and the
+# inputs that once crashed
+if echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
+   clang++ -x c++ -fsanitize=fuzzer -o /dev/null - 2>/dev/null; then
+  echo "=== fuzz: build"
+  "$here/scripts/build.sh" fuzz
+  echo "=== fuzz: run"
+  for target in "$here"/build/fuzz/fuzz/fuzz_*; do
+    plugin=${target##*/fuzz_}
+    regressions=()
+    [ -d "$here/fuzz/regressions/$plugin" ] && regressions=("$here/fuzz/regressions/$plugin")
+    work=$(mktemp -d)
+    cp "$here"/fuzz/corpus/* "$work/"
+    ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      "$target" -runs=20000 -max_len=1024 -dict="$here/fuzz/entry.dict" -artifact_prefix="$work/" \
+      "$work" "${regressions[@]}" >"$work.log" 2>&1 && echo "$plugin: $(grep -o 'Done.*' "$work.log")" ||
+      { echo "$plugin: FAILED"; tail -30 "$work.log"; status=1; }
+    rm -rf "$work" "$work.log"
+  done
+else
+  echo "=== fuzz: skipped (clang has no libFuzzer here)"
+fi
 exit $status
