@@ -144,6 +144,9 @@ extern "C" {
 #define BOARD_DRAVEL_L 0x1C306u
 /* Gorvath waveform output board */
 #define BOARD_GORVATH 0xC321u
+/* Lorvek 64-channel input boards (drv_lorvek) */
+#define BOARD_LORVEK 0xC347u
+#define BOARD_LORVEK_B 0xE347u
 /* Eskran boards */
 #define BOARD_ESKRAN_HDU 0xA100u
 #define BOARD_ESKRAN_HGU 0xA102u
@@ -153,6 +156,13 @@ extern "C" {
 #define BOARD_PENDRAK_HD 43u
 #define BOARD_PENDRAK 55u
 #define BOARD_PENDRAK_H 109u
+/* Kalvor board (drv_kalvor) */
+#define BOARD_KALVOR 0xC342u
+/* analog-output boards of drv_fennix */
+#define BOARD_FENNIX 0xC320u
+#define BOARD_HESTREL 0xC323u
+#define BOARD_IVARO 0xC324u
+#define BOARD_SARNEL 0xC327u
 
 /* path of the kernel driver's control node (USB board look-up) */
 #define LUM_CONTROL_NODE "/dev/lumdaq254"

@@ -8,7 +8,8 @@
 //         while control bits 0-2 are 1
 //   0x02  write: range byte (code, 0x10 unipolar, 0x20 differential) for the queue entries
 //         from the start to the stop channel
-//   0x04, 0x05  write: queue start and stop channel (low 4 bits); writing 0x04 resets the scan
+//   0x04, 0x05  write: queue start and stop channel (modulo the channel count: the low 4 bits
+//         on the Dravel, 6 on the Lorvek); writing 0x04 resets the scan
 //         pointer. A word write to 0x04 sets both.
 //   0x06  control, word or byte (a byte write changes the low byte): bits 0-2 conversion
 //         trigger (0 idle, 1 software, 2 pacer, 0x0C external single conversions), bit 6 counter
@@ -22,12 +23,18 @@
 //   0x0E  output control word, per channel c: bit 8c 10 V reference, 8c+1 unipolar,
 //         8c+2 external reference, 8c+3 synchronous update
 //   0x10, 0x11  read: digital input ports; write: digital output ports
-//   0x12  write word: trim n (high byte) = value (low byte)
+//   0x12  write word: trim n (high byte) = value (low byte); the trims move the analog path
+//         (dravel_trims.h)
 //   0x18, 0x1A, 0x1C, 0x1E  8254 counters 0-2 and control (byte values, also written as words)
 //
 // While an acquisition runs the control register's trigger bits read 2; the kernel loads the
 // pacer from its request and the converter's samples reach the caller's buffer through the
 // acquisition engine.
+//
+// Calibration sources: while control bit 15 is set the multiplexer reads channels 0 and 1 as
+// 0 V, channels 2 and 3 as the on-board reference (5.0000 V, set by VR1), channel 4 as output 0
+// and channel 6 as output 1 (loop-back); the converter then dithers (1000 consecutive
+// conversions average to the exact value).
 //
 // Default inputs: channel 0 a 1 Hz sine of 4 V amplitude, channel 1 a 0.5 Hz ramp from -4 to
 // +4 V, channel 2 a constant 1.25 V, every other channel n a constant 0.1 * n V.
@@ -38,6 +45,8 @@
 #include <vector>
 
 #include "board_model.h"
+#include "dravel_trims.h"
+#include "lorvek_front_end.h"
 #include "queue_converter.h"
 #include "timer8254.h"
 
@@ -54,6 +63,8 @@ struct QueueBoardVariant {
   unsigned trims;              // trims addressed through 0x12
   double counter_clock_hz;     // counter 0's internal clock
   double pacer_base_hz;        // counters 1 and 2
+  bool trimmed_front_end = false;  // the trims shape the analog path as lorvek_front_end.h says
+                               // (else as dravel_trims.h says)
 };
 const QueueBoardVariant* dravel_variant(uint32_t device_type);
 const std::vector<QueueBoardVariant>& dravel_variants();
@@ -61,6 +72,9 @@ const std::vector<QueueBoardVariant>& dravel_variants();
 class DravelModel : public BoardModel {
  public:
   explicit DravelModel(const QueueBoardVariant& variant, uint32_t device_type);
+  // the converter's hooks point back at this board: it is never copied
+  DravelModel(const DravelModel&) = delete;
+  DravelModel& operator=(const DravelModel&) = delete;
 
   // ---- BoardModel
   uint32_t read(uint32_t offset, unsigned width) override;
@@ -103,6 +117,12 @@ class DravelModel : public BoardModel {
 
   // ---- trims
   uint8_t trim(unsigned n) const { return n < trims_.size() ? trims_[n] : 0; }
+  // what the trims correct: their errors and slopes, settable by tests
+  DravelTrims& trim_path() { return cal_; }
+  const DravelTrims& trim_path() const { return cal_; }
+  LorvekFrontEnd& front_end() { return front_end_; }  // what the trims do (trimmed_front_end boards)
+  void set_reference(double volts) { vref_ = volts; }  // the calibration reference (VR1)
+  bool calibration_mode() const { return (control_ & kCalibrationSource) != 0; }
 
   // ---- counter 0
   Timer8254& timer() { return timer_; }
@@ -114,6 +134,8 @@ class DravelModel : public BoardModel {
   const QueueBoardVariant& variant() const { return variant_; }
 
  private:
+  static constexpr uint16_t kCalibrationSource = 0x8000;
+  bool calibration_source(unsigned channel, double* volts) const;
   uint8_t read_byte(uint32_t offset);
   void write_byte(uint32_t offset, uint8_t value);
   void set_control(uint16_t value);
@@ -133,6 +155,10 @@ class DravelModel : public BoardModel {
 
   uint8_t di_[2] = {0, 0}, do_[2] = {0, 0};
   std::vector<uint8_t> trims_;
+  DravelTrims cal_;
+  LorvekFrontEnd front_end_;
+  double vref_ = 5.0;
+  bool dither_outside_cal_ = false;  // the converter's dither as set before calibration mode
 
   double input_hz_ = 0, input_frac_ = 0, clock_frac_ = 0;
   uint64_t now_usec_ = 0;
