@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Configures and builds one target: scripts/build.sh i386|x86_64|asan|tsan [build-root]
-# (tsan builds only the tests of plug-in threads, labelled "threads", and what they load)
+# Configures and builds one target: scripts/build.sh i386|x86_64|asan|tsan|clang [build-root]
+# (tsan builds only the tests of plug-in threads, labelled "threads", and what they load;
+# clang builds the whole tree for x86_64 with clang++, which warns where gcc does not;
+# fuzz builds the libFuzzer targets of fuzz/ with clang, ASan and UBSan)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 arch=${1:-x86_64}
@@ -10,9 +12,12 @@ case "$arch" in
   i386|x86_64) opts=(-DLUM_ARCH="$arch") ;;
   asan) opts=(-DLUM_ARCH=x86_64 -DLUM_SANITIZE=ON) ;;
   tsan) opts=(-DLUM_ARCH=x86_64 -DLUM_TSAN=ON) ;;
-  *) echo "usage: $0 i386|x86_64|asan|tsan [build-root]" >&2; exit 2 ;;
+  clang) opts=(-DLUM_ARCH=x86_64 -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+  fuzz) opts=(-DLUM_ARCH=x86_64 -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DLUM_SANITIZE=ON -DLUM_FUZZ=ON) ;;
+  *) echo "usage: $0 i386|x86_64|asan|tsan|clang|fuzz [build-root]" >&2; exit 2 ;;
 esac
 targets=()
 [ "$arch" = tsan ] && targets=(--target lum_threaded_tests)
+[ "$arch" = fuzz ] && targets=(--target lum_fuzzers)
 cmake -S "$here" -B "$root/$arch" "${opts[@]}" >/dev/null
 cmake --build "$root/$arch" -j"$jobs" "${targets[@]}"

@@ -7,7 +7,7 @@
 namespace lumsim {
 
 namespace {
-constexpr uint32_t kData0 = 0x00, kCounterSel = 0x06, kControl = 0x12, kSync = 0x22, kStrobe = 0x24,
+constexpr uint32_t kCounterSel = 0x06, kControl = 0x12, kSync = 0x22, kStrobe = 0x24,
                    kClock = 0x2A, kDio = 0x3E;
 constexpr double kTimeBaseHz = 10e6;  // pacer and counter 0's internal clock
 

@@ -69,8 +69,6 @@ class SerialEeprom {
   bool ewen_ = false;
   unsigned busy_ = 0;        // remaining busy polls
   uint64_t busy_time_ = 0;   // time spent in the current cycle
-  bool cycle_pending_ = false;
-  bool frame_ok_ = false;
   std::map<unsigned, unsigned> writes_;
   std::array<unsigned, 4> frames_{};
   unsigned bad_frames_ = 0;

@@ -206,7 +206,7 @@ class TaviroModel : public BoardModel {
   uint8_t ao_ref_ = 0;
   double ext_ref_ = 10.0;
 
-  double input_hz_ = 0, input_frac_ = 0, pacer_frac_ = 0, clock_frac_ = 0;
+  double input_hz_ = 0, input_frac_ = 0, clock_frac_ = 0;
   uint64_t ignored_pulses_ = 0;
 
   uint64_t now_usec_ = 0;

@@ -27,7 +27,6 @@ constexpr unsigned kChannels = 4, kRanges = 4, kPoints = kChannels * kRanges;
 constexpr INT32U kPollLimit = 100000;
 constexpr useconds_t kSettleUs = 10000;   /* after a control or command write */
 constexpr useconds_t kBurnPauseUs = 400000;
-constexpr INT16U kStatBusy = 0x04, kStatReady = 0x01;
 constexpr INT16U kLineClk = 0x02, kLineCs = 0x04, kLineSysOffset = 0x08, kLineDo = 0x01;
 constexpr INT16U kKindOffset = 1, kKindGain = 0;
 

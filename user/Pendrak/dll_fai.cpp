@@ -150,7 +150,7 @@ extern "C" DLL_EXPORT INT32S DLL_FAIIntStart(PTR_T phandle, PT_FAIIntStart* p) {
   const Variant* dv = FindVariant(d->device_type);
   if (dv == nullptr || !dv->interrupt_acq) return ERR_BOARD_NOT_SUPPORTED;
   if (p->gain > dv->highest_code) return ERR_INVALID_GAIN;
-  if (!IntCountOk(p->count, p->IntrCount) || p->count > SIZE_MAX / 2) return ERR_INVALID_TRANSFER_RANGE;
+  if (!IntCountOk(p->count, p->IntrCount) || static_cast<size_t>(p->count) > SIZE_MAX / 2) return ERR_INVALID_TRANSFER_RANGE;
   const Variant* bv = FindVariant(d->DevCfg.dwBoardID);
   if (p->SampleRate == 0 || (bv && !RateOk(bv, p->gain, p->SampleRate))) return ERR_INVALID_SAMPLE_RATE;
 
