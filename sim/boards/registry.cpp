@@ -1,6 +1,7 @@
 // Every board model the simulated kernel driver can put behind a node.
 #include "board_model.h"
 #include "jexil_model.h"
+#include "quorvel_model.h"
 #include "taviro_model.h"
 
 namespace lumsim {
@@ -34,6 +35,8 @@ const std::vector<ModelInfo>& models() {
        &make_taviro_variant<7>},
       {"jexil", 0xA100C341u, 32, "Jexil: 16 inputs (16 bit), one 16-bit output, DIO, 8254, trims",
        &make_jexil_model},
+      {"quorvel", 0xE625u, QuorvelModel::kWindow, "Quorvel: 1 DI and 1 DO port, 8 counters, frequency outputs, PWM",
+       &make_quorvel_model},
   };
   return all;
 }

@@ -1,0 +1,65 @@
+// The measurement threads' slots: creation, reaping and ending, always with a join.
+#include <errno.h>
+#include <stdio.h>
+
+#include "quorvel_core.h"
+
+namespace lum::quorvel {
+
+MeasureThread& Slot(DEVICE_DATA* dev, unsigned c, Role role) { return dev->threads[c][static_cast<unsigned>(role)]; }
+
+bool ThreadExists(DEVICE_DATA* dev, unsigned c, Role role) { return Slot(dev, c, role).exists != 0; }
+
+INT32S StartThread(DEVICE_DATA* dev, unsigned c, Role role, void* (*body)(void*)) {
+  MeasureThread& t = Slot(dev, c, role);
+  t.dev = dev;
+  t.counter = static_cast<INT16U>(c);
+  t.role = role;
+  Store<INT16U>(t.finished, 0);
+  // Marked before the thread runs, so that it sees itself as existing.
+  t.exists = 1;
+  dev->channel = static_cast<INT16U>(c);
+  if (pthread_create(&t.tid, nullptr, body, &t) != 0) {
+    t.exists = 0;
+    return ERR_DRIVER_IO;
+  }
+  return ERR_NONE;
+}
+
+bool ReapThread(DEVICE_DATA* dev, unsigned c, Role role) {
+  MeasureThread& t = Slot(dev, c, role);
+  if (!t.exists || !Load(t.finished)) return false;
+  pthread_join(t.tid, nullptr);
+  t.exists = 0;
+  Store<INT16U>(t.finished, 0);
+  return true;
+}
+
+INT32S StopThread(DEVICE_DATA* dev, unsigned c, Role role) {
+  MeasureThread& t = Slot(dev, c, role);
+  if (!t.exists) return ERR_NONE;
+  if (!Load(t.finished)) {
+    const int rc = pthread_cancel(t.tid);
+    // ESRCH: the thread has just ended by itself; the join below collects it.
+    if (rc != 0 && rc != ESRCH) {
+      printf("pthread cancel failed!\n");
+      return ERR_GENERAL_FAILURE;
+    }
+  }
+  pthread_join(t.tid, nullptr);
+  t.exists = 0;
+  Store<INT16U>(t.finished, 0);
+  return ERR_NONE;
+}
+
+INT32S StopPairThreads(DEVICE_DATA* dev, unsigned c) {
+  for (Role r : {Role::Low, Role::Mid, Role::High, Role::Manual}) {
+    const INT32S rc = StopThread(dev, c, r);
+    if (rc != ERR_NONE) return rc;
+  }
+  return ERR_NONE;
+}
+
+VOID MarkFinished(MeasureThread* t) { Store<INT16U>(t->finished, 1); }
+
+}  // namespace lum::quorvel
