@@ -1,28 +1,30 @@
-# lum_add_plugin(<name> DIR <dir> EXPORTS <map> [BOARD_CFG <header>] SOURCES <files...> [INCLUDE_DIRS <dirs...>])
+# lum_add_plugin(<name> DIR <dir> EXPORTS <map> SOURCES <files...> [INCLUDE_DIRS <dirs...>])
 #
 # Builds one plug-in: a shared library named <name>.so that links the frame, exports only what
 # its version script lists, binds its own internal calls to itself (-Bsymbolic) and hides
-# everything else. BOARD_CFG names the board configuration header that shared board sources
-# include as LUM_BOARD_CFG; the plug-in's own directory comes first on the include path.
+# everything else. The plug-in's own directory comes first on the include path.
+#
+# Plug-ins are C++ without the C++ runtime: a host may be an old C program, and two plug-ins in
+# one process must never bring two runtimes. No exceptions or RTTI, no thread-safe statics (no
+# __cxa_guard calls), and libgcc linked statically; the frame's dependency test reads each
+# plug-in's dynamic section to keep it so.
+set(LUM_PLUGIN_CXX_FLAGS -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-asynchronous-unwind-tables)
 set_property(GLOBAL PROPERTY LUM_PLUGINS "")
 
 function(lum_add_plugin name)
-  cmake_parse_arguments(P "" "DIR;EXPORTS;BOARD_CFG" "SOURCES;INCLUDE_DIRS" ${ARGN})
+  cmake_parse_arguments(P "" "DIR;EXPORTS" "SOURCES;INCLUDE_DIRS" ${ARGN})
   add_library(${name} SHARED ${P_SOURCES})
   set_target_properties(${name} PROPERTIES
     PREFIX ""
-    C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS ${P_EXPORTS}
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/plugins)
   target_include_directories(${name} PRIVATE ${P_DIR} ${P_INCLUDE_DIRS} ${CMAKE_SOURCE_DIR}/frame)
-  if(P_BOARD_CFG)
-    target_compile_definitions(${name} PRIVATE "LUM_BOARD_CFG=\"${P_BOARD_CFG}\"")
-  endif()
+  target_compile_options(${name} PRIVATE ${LUM_PLUGIN_CXX_FLAGS})
   target_link_libraries(${name} PRIVATE lumframe tinfo m)
   target_link_options(${name} PRIVATE
-    -Wl,--version-script=${P_EXPORTS} -Wl,-Bsymbolic -Wl,--as-needed -Wl,--no-undefined)
+    -Wl,--version-script=${P_EXPORTS} -Wl,-Bsymbolic -Wl,--as-needed -Wl,--no-undefined -static-libgcc)
   set_property(GLOBAL APPEND PROPERTY LUM_PLUGINS ${name})
 endfunction()
 

@@ -43,9 +43,7 @@
 
 #include "frame.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+namespace lum {
 
 /* ---------------------------------------------------------------- module state (one copy per plug-in) */
 extern LUM_HIDDEN char* cm;           /* termcap "cm": cursor motion, used with tgoto */
@@ -116,13 +114,13 @@ VOID lum_step_prompt(int row, INT8U closing);
 VOID lum_message_box(const char* rule, const char* text, unsigned hold_seconds);
 
 /* A main menu: banner, then at `row` the items as they stand, cursor at (row, col). */
-typedef struct LumMenu {
-  const char* title;
-  INT16U row;
-  INT16U col;
+struct LumMenu {
+  const char* title{};
+  INT16U row{};
+  INT16U col{};
   const char* const* items;
-  INT16U nitems;
-} LumMenu;
+  INT16U nitems{};
+};
 VOID lum_menu_draw(const LumMenu* menu);
 
 /* ---------------------------------------------------------------- keys */
@@ -134,8 +132,6 @@ LumStepKey lum_step_key(INT32S key);
 typedef enum LumArrow { LUM_ARROW_NONE = 0, LUM_ARROW_UP, LUM_ARROW_DOWN, LUM_ARROW_RIGHT, LUM_ARROW_LEFT } LumArrow;
 LumArrow lum_arrow_key(INT32S key);
 
-#ifdef __cplusplus
-}
-#endif
+}  // namespace lum
 
 #endif

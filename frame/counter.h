@@ -17,9 +17,7 @@
 #include <sys/time.h>
 #include "frame.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+namespace lum {
 
 /* ---------------------------------------------------------------- timer commands (counter 0) */
 #define LUM_8254_C0_LATCH 0x00     /* latch the count of counter 0 */
@@ -33,21 +31,21 @@ extern "C" {
 #define LUM_8254_MODULUS 65536u
 
 /* One timer as a board wires it. */
-typedef struct LumTimer {
-  INT16U ctrl;      /* timer control register */
-  INT16U counter;   /* data register of the user counter */
-  FP32 clock_hz;    /* the counter's internal clock while it generates pulses */
-} LumTimer;
+struct LumTimer {
+  INT16U ctrl{};      /* timer control register */
+  INT16U counter{};   /* data register of the user counter */
+  FP32 clock_hz{};    /* the counter's internal clock while it generates pulses */
+};
 
 /* ---------------------------------------------------------------- event counting
  * The counter is loaded with 0xFFFF and counts the input down. Until its first wrap the events
  * are the distance from the start value (`err`); from then on every wrap seen adds 65536. */
-typedef struct LumEventState {
-  INT32U first;     /* 1 from the start until the counter's first wrap */
-  INT32U pre;       /* counter value at the previous reading */
-  INT32U err;       /* events accumulated before the first wrap */
-  INT32U overflow;  /* wraps seen after the first one */
-} LumEventState;
+struct LumEventState {
+  INT32U first{};     /* 1 from the start until the counter's first wrap */
+  INT32U pre{};       /* counter value at the previous reading */
+  INT32U err{};       /* events accumulated before the first wrap */
+  INT32U overflow{};  /* wraps seen after the first one */
+};
 
 /* a new count from the latched start value */
 VOID lum_event_start(LumEventState* s, INT16U latched);
@@ -64,10 +62,10 @@ VOID lum_event_frozen(const LumEventState* s, INT32U* count, INT16U* overflow);
 /* ---------------------------------------------------------------- frequency measurement
  * The counter is loaded with 0 and counts the input down modulo 65536; a reading is the pulses
  * since the previous reading over the wall-clock time between them. */
-typedef struct LumFreqState {
-  INT32U precount;        /* counter value at the previous reading */
-  struct timeval pretick; /* time of the previous reading */
-} LumFreqState;
+struct LumFreqState {
+  INT32U precount{};        /* counter value at the previous reading */
+  struct timeval pretick{}; /* time of the previous reading */
+};
 
 VOID lum_freq_start(LumFreqState* s, INT16U latched, const struct timeval* now);
 
@@ -118,8 +116,6 @@ static inline INT8U lum_timer_status(const LumPortPolicy* pol, INT32S fd, const 
   return (INT8U)lum_port_read(pol, fd, t->counter, 1);
 }
 
-#ifdef __cplusplus
-}
-#endif
+}  // namespace lum
 
 #endif

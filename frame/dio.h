@@ -8,9 +8,7 @@
 
 #include "frame.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+namespace lum {
 
 #define LUM_DIO_MAX_PORTS 2
 
@@ -32,23 +30,23 @@ typedef enum LumRbForm {
   LUM_RB_REGISTER       /* byte read of out_regs[port] */
 } LumRbForm;
 
-typedef struct LumDioRow {
-  LumTypeSet types;         /* device types of this row */
-  INT32S absent;            /* nonzero: these types have no digital I/O and get this result */
-  INT8U nports_in, nports_out;
-  LumDiForm di_form;
-  INT16U in_regs[LUM_DIO_MAX_PORTS];
-  LumDoForm do_form;
-  INT16U out_regs[LUM_DIO_MAX_PORTS];
-  INT32U do_pause_us;       /* pause after each direct write */
-  INT32S shadow_offset;     /* offset of the INT8U output shadow in the device record, or -1 */
-  LumRbForm rb_form;
-  INT8U check_handle;       /* a null handle gets the null code (else 3 where the record is read) */
+struct LumDioRow {
+  LumTypeSet types{};         /* device types of this row */
+  INT32S absent{};            /* nonzero: these types have no digital I/O and get this result */
+  INT8U nports_in{}, nports_out{};
+  LumDiForm di_form{};
+  INT16U in_regs[LUM_DIO_MAX_PORTS]{};
+  LumDoForm do_form{};
+  INT16U out_regs[LUM_DIO_MAX_PORTS]{};
+  INT32U do_pause_us{};       /* pause after each direct write */
+  INT32S shadow_offset{};     /* offset of the INT8U output shadow in the device record, or -1 */
+  LumRbForm rb_form{};
+  INT8U check_handle{};       /* a null handle gets the null code (else 3 where the record is read) */
   INT32S null_di, null_do, null_rb;   /* null buffer (and handle, where checked) */
   INT8U count0_ok_di, count0_ok_do, count0_ok_rb; /* portcount 0: success, nothing moved (else 64) */
-  INT32S kernel_fail;       /* result when request 0x6301 fails */
-  const char* fail_fmt;     /* printed with the operation's name when it fails, or NULL */
-} LumDioRow;
+  INT32S kernel_fail{};       /* result when request 0x6301 fails */
+  const char* fail_fmt{};     /* printed with the operation's name when it fails, or NULL */
+};
 
 INT32S lum_dio_read_di(const LumProfile* prof, PTR_T handle, INT32U portstart, INT32U portcount, INT8U* buffer);
 INT32S lum_dio_write_do(const LumProfile* prof, PTR_T handle, INT32U portstart, INT32U portcount, INT8U* buffer);
@@ -57,8 +55,6 @@ INT32S lum_dio_read_do(const LumProfile* prof, PTR_T handle, INT32U portstart, I
 /* the port range rule: portcount >= 1 and the ports portstart .. portstart+portcount-1 exist */
 INT8U lum_dio_range_ok(INT32U portstart, INT32U portcount, INT32U nports);
 
-#ifdef __cplusplus
-}
-#endif
+}  // namespace lum
 
 #endif

@@ -1,17 +1,22 @@
 /*
  * The driver frame: what every plug-in shares. One source tree, compiled into each plug-in;
  * the differences between plug-ins are the data of a LumProfile that each plug-in defines
- * (user/<Board>/frame_profile.c) and that the frame functions consult.
+ * (user/<Board>/frame_profile.cpp) and that the frame functions consult.
+ *
+ * C++ inside, C at the surface: the exported operations keep C linkage, the records stay plain,
+ * and nothing here needs the C++ runtime (no exceptions, RTTI, heap containers).
  */
 #ifndef LUM_FRAME_H
 #define LUM_FRAME_H
 
 #include <stddef.h>
+
+#include <array>
+#include <utility>
+
 #include "lumdevice.h"
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+namespace lum {
 
 /* Marks an operation that the plug-in exports; everything else is hidden. */
 #define DLL_EXPORT __attribute__((visibility("default")))
@@ -32,34 +37,79 @@ typedef struct LUM_DEVICE_HEAD {
 } LUM_DEVICE_HEAD;
 
 /* ---------------------------------------------------------------- dispatch
- * The entry keeps no state: one table lookup by FID, one operation called. */
-typedef enum LumFidShape {
-  LUM_SHAPE_NONE = 0, /* not served: 27 */
-  LUM_SHAPE_OPEN,     /* (path = param2, handle location = param1) */
-  LUM_SHAPE_CLOSE,    /* (handle location = param1) */
-  LUM_SHAPE_RECORD,   /* (handle, PT_* record) */
-  LUM_SHAPE_VALUE32,  /* (handle, 32-bit value) */
-  LUM_SHAPE_VALUE16,  /* (handle, low 16 bits of the value) */
-  LUM_SHAPE_NOARG,    /* (handle) */
-  LUM_SHAPE_DIO       /* (handle, portstart, portcount, buffer) unpacked from a lum_struct */
-} LumFidShape;
+ * The entry keeps no state: one table lookup by FID, one operation called. Each entry is a
+ * small function that unpacks the two parameters in the shape its operation takes; a plug-in
+ * builds its table at compile time from the operations it serves:
+ *
+ *   constexpr LumFidTable kFids = lum_fid_table({
+ *       {0, fid_open<DLL_DeviceOpen>()},          // (path = param2, handle location = param1)
+ *       {1, fid_close<DLL_DeviceClose>()},        // (handle location = param1)
+ *       {3, fid_record<DLL_AIConfig>()},          // (handle, PT_* record)
+ *       {35, fid_value32<DLL_CounterReset>()},    // (handle, 32-bit value)
+ *       {65, fid_noarg<DLL_FAITerminate>()},      // (handle)
+ *       {134, fid_dio<DLL_DioReadDIPorts>()},     // (handle, portstart, portcount, buffer)
+ *   });
+ *
+ * FIDs the table does not name answer 27 without touching the parameters. */
+using LumEntryFn = INT32S (*)(PTR_T param1, PTR_T param2);
+struct LumFidEntry {
+  LumEntryFn call; /* null: not served */
+};
+using LumFidTable = std::array<LumFidEntry, LUM_FID_COUNT>;
 
-typedef void (*LumFn)(void);
-typedef struct LumFidEntry {
-  LumFidShape shape;
-  LumFn fn;
-} LumFidEntry;
+struct LumFid {
+  INT32U fid;
+  LumFidEntry entry;
+};
 
-#define LUM_FID_OPEN(f) {LUM_SHAPE_OPEN, (LumFn)(f)}
-#define LUM_FID_CLOSE(f) {LUM_SHAPE_CLOSE, (LumFn)(f)}
-#define LUM_FID_RECORD(f) {LUM_SHAPE_RECORD, (LumFn)(f)}
-#define LUM_FID_VALUE32(f) {LUM_SHAPE_VALUE32, (LumFn)(f)}
-#define LUM_FID_VALUE16(f) {LUM_SHAPE_VALUE16, (LumFn)(f)}
-#define LUM_FID_NOARG(f) {LUM_SHAPE_NOARG, (LumFn)(f)}
-#define LUM_FID_DIO(f) {LUM_SHAPE_DIO, (LumFn)(f)}
+namespace fid_detail {
+template <class F> struct record_of;
+template <class R> struct record_of<INT32S (*)(PTR_T, R*)> { using type = R; };
 
-/* table has LUM_FID_COUNT entries; FIDs above LUM_FID_MAX answer 27 untouched */
-INT32S lum_dispatch(const LumFidEntry* table, INT32U fid, PTR_T param1, PTR_T param2);
+template <auto F> INT32S open(PTR_T param1, PTR_T param2) {
+  return F(reinterpret_cast<INT8S*>(param2), reinterpret_cast<PTR_T*>(param1));
+}
+template <auto F> INT32S close(PTR_T param1, PTR_T) { return F(reinterpret_cast<PTR_T*>(param1)); }
+template <auto F> INT32S record(PTR_T param1, PTR_T param2) {
+  return F(param1, reinterpret_cast<typename record_of<decltype(F)>::type*>(param2));
+}
+template <auto F> INT32S value32(PTR_T param1, PTR_T param2) { return F(param1, static_cast<INT32U>(param2)); }
+template <auto F> INT32S value16(PTR_T param1, PTR_T param2) {
+  return F(param1, static_cast<INT16U>(param2 & 0xFFFFu));
+}
+template <auto F> INT32S noarg(PTR_T param1, PTR_T) { return F(param1); }
+template <auto F> INT32S dio(PTR_T param1, PTR_T param2) {
+  /* the entry unpacks the lum_struct itself, so it checks it */
+  const lum_struct* req = reinterpret_cast<const lum_struct*>(param2);
+  if (req == nullptr) return ERR_INVALID_PARAM;
+  return F(param1, req->portstart, req->portcount, req->buffer);
+}
+
+/* not constexpr: reached only for a table that names a FID twice or beyond the last one, which
+ * makes the table's constant evaluation fail at compile time */
+void bad_fid_table();
+}  // namespace fid_detail
+
+template <auto F> constexpr LumFidEntry fid_open() { return {&fid_detail::open<F>}; }
+template <auto F> constexpr LumFidEntry fid_close() { return {&fid_detail::close<F>}; }
+template <auto F> constexpr LumFidEntry fid_record() { return {&fid_detail::record<F>}; }
+template <auto F> constexpr LumFidEntry fid_value32() { return {&fid_detail::value32<F>}; }
+template <auto F> constexpr LumFidEntry fid_value16() { return {&fid_detail::value16<F>}; }
+template <auto F> constexpr LumFidEntry fid_noarg() { return {&fid_detail::noarg<F>}; }
+template <auto F> constexpr LumFidEntry fid_dio() { return {&fid_detail::dio<F>}; }
+
+template <size_t N>
+constexpr LumFidTable lum_fid_table(const LumFid (&served)[N]) {
+  LumFidTable table{};
+  for (const LumFid& f : served) {
+    if (f.fid >= LUM_FID_COUNT || table[f.fid].call != nullptr) fid_detail::bad_fid_table();
+    table[f.fid] = f.entry;
+  }
+  return table;
+}
+
+/* FIDs above LUM_FID_MAX answer 27 untouched */
+INT32S lum_dispatch(const LumFidTable& table, INT32U fid, PTR_T param1, PTR_T param2);
 
 /* ---------------------------------------------------------------- allocation
  * All plug-in allocations go through here so tests can make the next k of them fail
@@ -68,40 +118,40 @@ VOID* lum_calloc(size_t count, size_t size);
 VOID lum_free(VOID* p);
 
 /* ---------------------------------------------------------------- per-plug-in differences */
-typedef struct LumOpenPolicy {
-  INT8U alloc_first;          /* 0: open the node, then allocate; 1: allocate, then open */
-  INT32S node_fail;           /* result when the node cannot be opened */
-  const char* node_fail_name; /* name printed as "%s Error!\n" when the node cannot be opened, or NULL */
-  INT32S alloc_fail;          /* result when the record cannot be allocated */
-  INT8U query_info;           /* issue the device-information request */
-  INT8U info_fail_is_ioctl;   /* return the request's own negative result instead of info_fail */
-  INT32S info_fail;           /* result when the device-information request fails */
-  const char* info_fail_name; /* name printed as "%s Error!\n" when it fails, or NULL */
-} LumOpenPolicy;
+struct LumOpenPolicy {
+  INT8U alloc_first{};          /* 0: open the node, then allocate; 1: allocate, then open */
+  INT32S node_fail{};           /* result when the node cannot be opened */
+  const char* node_fail_name{}; /* name printed as "%s Error!\n" when the node cannot be opened, or NULL */
+  INT32S alloc_fail{};          /* result when the record cannot be allocated */
+  INT8U query_info{};           /* issue the device-information request */
+  INT8U info_fail_is_ioctl{};   /* return the request's own negative result instead of info_fail */
+  INT32S info_fail{};           /* result when the device-information request fails */
+  const char* info_fail_name{}; /* name printed as "%s Error!\n" when it fails, or NULL */
+};
 
-typedef struct LumPortPolicy {
-  INT32U fail_byte;  /* value a failed byte read returns */
-  INT32U fail_word;  /* value a failed word read returns */
-  INT32U fail_dword; /* value a failed double-word read returns */
-  INT8U print_read_fail;  /* print "uInp Error!\n" etc. on a failed read */
-  INT8U print_write_fail; /* print "uOutp Error!\n" etc. on a failed write */
-} LumPortPolicy;
+struct LumPortPolicy {
+  INT32U fail_byte{};  /* value a failed byte read returns */
+  INT32U fail_word{};  /* value a failed word read returns */
+  INT32U fail_dword{}; /* value a failed double-word read returns */
+  INT8U print_read_fail{};  /* print "uInp Error!\n" etc. on a failed read */
+  INT8U print_write_fail{}; /* print "uOutp Error!\n" etc. on a failed write */
+};
 
-typedef struct LumRawPortPolicy {
-  INT32S null_record;     /* no record */
-  INT32S null_result;     /* null result pointer */
-  INT32S null_writeword;  /* no PT_WritePortWord record */
-  INT32S null_handle;     /* null handle, answered where the record is first read (0: 3) */
-  INT8U no_bound;         /* the port is not checked against the I/O window */
-  INT8U byte_as_word;     /* a byte read is stored as a 16-bit value (else one byte only) */
-} LumRawPortPolicy;
+struct LumRawPortPolicy {
+  INT32S null_record{};     /* no record */
+  INT32S null_result{};     /* null result pointer */
+  INT32S null_writeword{};  /* no PT_WritePortWord record */
+  INT32S null_handle{};     /* null handle, answered where the record is first read (0: 3) */
+  INT8U no_bound{};         /* the port is not checked against the I/O window */
+  INT8U byte_as_word{};     /* a byte read is stored as a 16-bit value (else one byte only) */
+};
 
-typedef struct LumPropPolicy {
-  INT8U null_get_is_size_query; /* a get without a buffer reports the size (else 59) */
-  INT8U store_size_on_short;    /* a short buffer also stores the needed size */
-  INT8U page_limit;             /* *Length above one page is refused with 10 */
-  const char* page_limit_msg;   /* printed (with a line end) before that refusal, or NULL */
-} LumPropPolicy;
+struct LumPropPolicy {
+  INT8U null_get_is_size_query{}; /* a get without a buffer reports the size (else 59) */
+  INT8U store_size_on_short{};    /* a short buffer also stores the needed size */
+  INT8U page_limit{};             /* *Length above one page is refused with 10 */
+  const char* page_limit_msg{};   /* printed (with a line end) before that refusal, or NULL */
+};
 
 typedef enum LumPacerSearch {
   LUM_PACER_STANDARD = 0,       /* exact-split stop, 65535 caps */
@@ -115,35 +165,35 @@ typedef enum LumPacerPark {
   LUM_PARK_LOWBYTE_0      /* low byte of the argument 0 */
 } LumPacerPark;
 
-typedef struct LumPacerProfile {
-  LumPacerSearch search;
-  INT32S ctrl_reg;      /* control register offset, or -1 when it is not touched */
-  INT16U ctrl_keep;     /* bits of the control register kept when pacing stops */
-  INT32S preclear_reg;  /* register written 0 before loading, or -1 */
-  INT8U width;          /* 8 or 16: port width of the timer writes */
-  INT16U timer_ctrl;    /* timer control register */
-  INT16U reg_d1, reg_d2;/* counters loaded with divisor1, divisor2 */
-  INT8U cw_d1, cw_d2;   /* control words written before each */
-  INT8U control_words_first; /* write both control words before the counters */
-  LumPacerPark park;    /* which setup argument loads the parking pair (2, 0) */
-} LumPacerProfile;
+struct LumPacerProfile {
+  LumPacerSearch search{};
+  INT32S ctrl_reg{};      /* control register offset, or -1 when it is not touched */
+  INT16U ctrl_keep{};     /* bits of the control register kept when pacing stops */
+  INT32S preclear_reg{};  /* register written 0 before loading, or -1 */
+  INT8U width{};          /* 8 or 16: port width of the timer writes */
+  INT16U timer_ctrl{};    /* timer control register */
+  INT16U reg_d1{}, reg_d2{};/* counters loaded with divisor1, divisor2 */
+  INT8U cw_d1{}, cw_d2{}; /* control words written before each */
+  INT8U control_words_first{}; /* write both control words before the counters */
+  LumPacerPark park{};    /* which setup argument loads the parking pair (2, 0) */
+};
 
-typedef struct LumConsoleProfile {
-  INT8U echo;           /* keep ECHO while raw */
-  FP32 sleeptime;       /* key-wait period in seconds */
-  INT8U hide_cursor;    /* hide the cursor while the utility runs */
-  INT8U ignore_sigint;  /* Ctrl+C ignored while the utility runs */
-  INT16U cell_width;    /* width of an activity cell */
-} LumConsoleProfile;
+struct LumConsoleProfile {
+  INT8U echo{};           /* keep ECHO while raw */
+  FP32 sleeptime{};       /* key-wait period in seconds */
+  INT8U hide_cursor{};    /* hide the cursor while the utility runs */
+  INT8U ignore_sigint{};  /* Ctrl+C ignored while the utility runs */
+  INT16U cell_width{};    /* width of an activity cell */
+};
 
 /* A set of device or event types: any value, or the values of a list (compared in full or in
  * their low 16 bits). The zero record is the empty set. */
-typedef struct LumTypeSet {
-  INT8U any;
-  INT8U low16;
-  const INT32U* list;
-  INT32U count;
-} LumTypeSet;
+struct LumTypeSet {
+  INT8U any{};
+  INT8U low16{};
+  const INT32U* list{};
+  INT32U count{};
+};
 #define LUM_TYPES(arr) {0, 0, (arr), (INT32U)(sizeof(arr) / sizeof((arr)[0]))}
 #define LUM_TYPES_ANY {1, 0, NULL, 0}
 #define LUM_TYPES_NONE {0, 0, NULL, 0}
@@ -152,21 +202,21 @@ INT8U lum_type_in(const LumTypeSet* set, INT32U type);
 struct LumDioRow;
 struct LumEventPolicy;
 
-typedef struct LumProfile {
-  const char* name;
-  LumOpenPolicy open;
-  LumPortPolicy port;
-  LumRawPortPolicy raw;
-  LumPropPolicy prop;
-  LumPacerProfile pacer;
-  LumConsoleProfile console;
-  const struct LumDioRow* dio;     /* digital I/O rows (frame/dio.h), NULL when the plug-in has none */
-  INT32U ndio;
-  const struct LumEventPolicy* event; /* event row (frame/event.h), NULL when the plug-in has none */
-} LumProfile;
+struct LumProfile {
+  const char* name{};
+  LumOpenPolicy open{};
+  LumPortPolicy port{};
+  LumRawPortPolicy raw{};
+  LumPropPolicy prop{};
+  LumPacerProfile pacer{};
+  LumConsoleProfile console{};
+  const struct LumDioRow* dio{};     /* digital I/O rows (frame/dio.h), NULL when the plug-in has none */
+  INT32U ndio{};
+  const struct LumEventPolicy* event{}; /* event row (frame/event.h), NULL when the plug-in has none */
+};
 
 /* The device record behind a handle (NULL for a null handle: the caller answers 3). */
-static inline LUM_DEVICE_HEAD* lum_head(PTR_T handle) { return (LUM_DEVICE_HEAD*)handle; }
+inline LUM_DEVICE_HEAD* lum_head(PTR_T handle) { return reinterpret_cast<LUM_DEVICE_HEAD*>(handle); }
 
 /* ---------------------------------------------------------------- port channel (one request each) */
 INT32U lum_port_read(const LumPortPolicy* pol, INT32S fd, INT16U addr, INT32U width);
@@ -191,8 +241,6 @@ VOID lum_pacer_load(const LumProfile* prof, INT32S fd, INT16U divisor1, INT16U d
 /* loads the parking pair when `arg` selects it (LumPacerPark), else the pair given */
 VOID lum_pacer_setup(const LumProfile* prof, INT32S fd, INT32S arg, INT16U divisor1, INT16U divisor2);
 
-#ifdef __cplusplus
-}
-#endif
+}  // namespace lum
 
 #endif

@@ -729,8 +729,17 @@ typedef struct PT_DeviceSetParam {
 }
 #endif
 
-/* ---------------------------------------------------------------- binding i386 layouts */
-#define LUM_CHECK_SIZE(T, n) LUM_STATIC_ASSERT(sizeof(T) == (n), #T " size")
+/* ---------------------------------------------------------------- binding i386 layouts
+ * In C++ each checked record is also asserted plain: standard layout and trivially copyable, so
+ * that the kernel, a host in C and the plug-ins may copy it byte for byte. */
+#ifdef __cplusplus
+#include <type_traits>
+#define LUM_CHECK_PLAIN(T) \
+  static_assert(std::is_standard_layout_v<T> && std::is_trivially_copyable_v<T>, #T " is a plain record");
+#else
+#define LUM_CHECK_PLAIN(T)
+#endif
+#define LUM_CHECK_SIZE(T, n) LUM_CHECK_PLAIN(T) LUM_STATIC_ASSERT(sizeof(T) == (n), #T " size")
 #define LUM_CHECK_OFF(T, f, n) LUM_STATIC_ASSERT(offsetof(T, f) == (n), #T "." #f " offset")
 #if defined(__i386__)
 LUM_CHECK_SIZE(lum_devinfo, 48);
@@ -941,6 +950,7 @@ LUM_CHECK_SIZE(MC51_EE_READ_STRUCT, 8); LUM_CHECK_OFF(MC51_EE_READ_STRUCT, ulLas
 LUM_CHECK_SIZE(MC51_EE_WRITE_STRUCT, 8); LUM_CHECK_OFF(MC51_EE_WRITE_STRUCT, usAddr, 4); LUM_CHECK_OFF(MC51_EE_WRITE_STRUCT, usPad, 6);
 #undef LUM_CHECK_SIZE
 #undef LUM_CHECK_OFF
+#undef LUM_CHECK_PLAIN
 
 /* offsets the entry reads by number hold on every target */
 LUM_STATIC_ASSERT(offsetof(lum_struct, portstart) == 12, "lum_struct.portstart");

@@ -9,6 +9,8 @@
 #include "dio.h"
 #include "event.h"
 
+namespace lum {
+
 /* defined once per plug-in in user/<Board>/frame_profile.c */
 extern LUM_HIDDEN const LumProfile lum_profile;
 
@@ -36,5 +38,7 @@ static inline VOID GetPacerRate(INT16U clock, INT32U rate, INT16U* divisor1, INT
 static inline VOID LoadPacer(INT32S fd, INT32S arg, INT16U divisor1, INT16U divisor2) {
   lum_pacer_setup(&lum_profile, fd, arg, divisor1, divisor2);
 }
+
+}  // namespace lum
 
 #endif

@@ -10,6 +10,8 @@
 #include "harness.h"
 #include "lumdevice.h"
 
+using namespace lum;  // the frame's helpers, tested on their own
+
 using namespace calibtest;
 
 namespace {

@@ -9,6 +9,8 @@
 #include "dio.h"
 #include "lumsim.h"
 
+using namespace lum;  // the frame's helpers, tested on their own
+
 namespace {
 
 struct Record {

@@ -6,6 +6,8 @@
 #include "event.h"
 #include "lumsim.h"
 
+using namespace lum;  // the frame's helpers, tested on their own
+
 namespace {
 
 struct MapCase {

@@ -10,6 +10,8 @@
 #include "lum_test.h"
 #include "wait_recorder.h"
 
+using namespace lum;  // the frame's helpers, tested on their own
+
 namespace {
 
 class TaviroEvents : public lumtest::BoardTest {

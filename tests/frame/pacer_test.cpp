@@ -7,6 +7,8 @@
 #include "lumsim.h"
 #include "plain_node.h"
 
+using namespace lum;  // the frame's helpers, tested on their own
+
 namespace {
 
 struct RateCase {

@@ -7,6 +7,8 @@
 #include "lumsim.h"
 #include "plain_node.h"
 
+using namespace lum;  // the frame's helpers, tested on their own
+
 namespace {
 
 const LumPortPolicy kQuiet101 = {ERR_DRIVER_IO, ERR_DRIVER_IO, ERR_DRIVER_IO, 0, 0};  // drv_taviro, drv_gorvath

@@ -6,6 +6,8 @@
 
 #include "frame.h"
 
+using namespace lum;  // the frame's helpers, tested on their own
+
 namespace {
 
 const LumPropPolicy kSizeQuery = {1, 0, 0, nullptr};  // drv_taviro, drv_quorvel

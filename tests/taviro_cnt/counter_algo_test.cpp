@@ -10,6 +10,8 @@
 
 #include "counter.h"
 
+using namespace lum;  // the frame's helpers, tested on their own
+
 namespace {
 
 // ------------------------------------------------------------------ event counting

@@ -2,6 +2,8 @@
 #ifndef CALIB_TEXTS_H
 #define CALIB_TEXTS_H
 
+namespace lum::taviro {
+
 #define CAL_TEXT_CELL 500
 #define CAL_TEXT_SHORT 40
 
@@ -46,5 +48,7 @@ extern const char box_rule_proc[];
 
 extern const char da_ref_5v[];
 extern const char da_ref_10v[];
+
+}  // namespace lum::taviro
 
 #endif

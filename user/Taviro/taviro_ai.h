@@ -7,6 +7,8 @@
 
 #include "taviro_core.h"
 
+namespace lum::taviro {
+
 #define TAV_MAX_CHANS 32u
 
 /* bit n of sd_mask: channel n is part of a differential pair */
@@ -30,16 +32,18 @@ INT32S TavConvert(DEVICE_DATA* dev, INT16U trigmode, INT16U* reading);
 
 /* one logical channel's scaling: volts = ((raw & mask) - offset) * step, exact in single
  * precision when `exact` (then it equals AIScale bit for bit) */
-typedef struct TavScale {
-  FP32 max_volt;
-  FP32 offset;
-  FP64 step;
-  INT8U exact;
-} TavScale;
+struct TavScale {
+  FP32 max_volt{};
+  FP32 offset{};
+  FP64 step{};
+  INT8U exact{};
+};
 VOID TavScaleFor(DEVICE_DATA* dev, INT16U gain, TavScale* s);
 
 /* volts of samples [start, start + count) of the acquisition buffer into `out`; sample i is
  * scaled with the range of logical channel i mod num_chan of the programmed scan (fai_volts.c) */
 INT32S TavTransferVolts(DEVICE_DATA* dev, INT32U start, INT32U count, FP32* out);
+
+}  // namespace lum::taviro
 
 #endif

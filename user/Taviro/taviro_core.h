@@ -1,14 +1,19 @@
 /*
  * Taviro family core: the device record and the internal routines shared by the plug-ins built
  * on the Taviro design (drv_taviro, and with their own board configuration drv_jexil and
- * drv_kalvor). Board differences live in the board configuration header named by LUM_BOARD_CFG
- * (UTaviro.h here) and in the variant table; these sources never test a plug-in by name.
+ * drv_kalvor). Board differences live in the plug-in's board configuration, the constant
+ * records `kBoard` (board_cfg.cpp) and `kOutCnt` (outcnt_cfg.cpp) that each plug-in defines,
+ * and in its variant table; these sources never test a plug-in by name.
  */
 #ifndef TAVIRO_CORE_H
 #define TAVIRO_CORE_H
 
 #include <sys/time.h>
+
+#include <array>
 #include "plugin.h"
+
+namespace lum::taviro {
 
 /* register map (offsets from the I/O base) */
 #define TAV_REG_AD_DATA 0    /* read word: sample; write: software trigger */
@@ -75,45 +80,59 @@ LUM_STATIC_ASSERT(offsetof(DEVICE_DATA, fd) == offsetof(LUM_DEVICE_HEAD, fd), "h
 
 /* ---------------------------------------------------------------- board variants
  * One row per device type; every board-specific decision consults it. */
-typedef struct TaviroVariant {
-  INT32U type;              /* device type (devinfo.deviceID) */
-  const char* name;
-  INT16U phys_chans;        /* P: physical input channels */
-  const INT16U* gain_codes; /* valid gain codes */
-  INT16U ngain;
-  const FP32* max_volt;     /* full scale by gain code, 32 entries */
-  INT16U fifo_size;         /* samples */
-  INT16U half_fifo;         /* samples per FIFO half */
-  INT8U ao_channels;        /* 0: no analog output */
-  INT8U has_dio_counter;    /* digital ports and counter 0 */
-  INT8U high_gain;          /* pacer limit by gain class (GetMaxRate) */
-  INT8U belvane;            /* Belvane types: single-ended only */
-  INT8U corvix;             /* Corvix types */
-  INT32U pacer_limit;       /* S/s; high-gain types: GetMaxRate */
-} TaviroVariant;
+struct TaviroVariant {
+  INT32U type{};              /* device type (devinfo.deviceID) */
+  const char* name{};
+  INT16U phys_chans{};        /* P: physical input channels */
+  const INT16U* gain_codes{}; /* valid gain codes */
+  INT16U ngain{};
+  const FP32* max_volt{};     /* full scale by gain code, 32 entries */
+  INT16U fifo_size{};         /* samples */
+  INT16U half_fifo{};         /* samples per FIFO half */
+  INT8U ao_channels{};        /* 0: no analog output */
+  INT8U has_dio_counter{};    /* digital ports and counter 0 */
+  INT8U high_gain{};          /* pacer limit by gain class (GetMaxRate) */
+  INT8U belvane{};            /* Belvane types: single-ended only */
+  INT8U corvix{};             /* Corvix types */
+  INT32U pacer_limit{};       /* S/s; high-gain types: GetMaxRate */
+};
+
+/* a full-scale table by gain code from the codes a board has; unused codes stay 0 */
+struct GainVolts {
+  INT16U code;
+  FP32 volts;
+};
+template <size_t N>
+constexpr std::array<FP32, 32> full_scale_by_code(const GainVolts (&codes)[N]) {
+  std::array<FP32, 32> table{};
+  for (const GainVolts& g : codes) table[g.code] = g.volts;
+  return table;
+}
 
 /* the row of a device type, or NULL for a type this plug-in does not know (24) */
 const TaviroVariant* FindVariant(INT32U device_type);
 
 /* ---------------------------------------------------------------- board configuration
  * What differs between the plug-ins built on the Taviro input and acquisition code. Each
- * board header (LUM_BOARD_CFG) defines one `static const TaviroBoardCfg kBoard`. */
-typedef struct TaviroBoardCfg {
-  const TaviroVariant* variants; /* the device types this plug-in serves */
-  INT32U nvariants;
-  INT16U sample_mask;        /* bits of the data word that carry the sample */
-  INT32U full_scale;         /* converter codes: 4096 (12 bits) or 65536 (16 bits) */
-  FP32 bipolar_offset;       /* scaling offset of the bipolar codes (below 16) */
-  INT32U soft_polls;         /* status polls after the first one (software trigger) */
-  INT32U ext_polls;          /* status polls waiting for an external trigger */
-  INT8U fai_busy_request;    /* ask the kernel (0x6110/0x6111) whether an acquisition runs */
-  INT16U fai_busy_source;    /* conversion-source value a single-channel start answers 43 (0: none) */
-  INT32U fai_rate_limit;     /* highest interrupt-acquisition rate, S/s */
-  INT16U fai_single_ctrl[2]; /* control masks ANDed in before a single channel is programmed (0: none) */
-  INT16U fai_scan_ctrl;      /* control mask ANDed in before a scan is programmed */
-  INT8U fai_running_guard;   /* terminate does nothing before the first successful start */
-  INT8U tcmux_known_ok;      /* DLL_TCMuxRead answers 0 for a known type (else always 24) */
-} TaviroBoardCfg;
+ * plug-in defines the one `kBoard` (its board_cfg.cpp) as a constexpr record. */
+struct TaviroBoardCfg {
+  const TaviroVariant* variants{}; /* the device types this plug-in serves */
+  INT32U nvariants{};
+  INT16U sample_mask{};        /* bits of the data word that carry the sample */
+  INT32U full_scale{};         /* converter codes: 4096 (12 bits) or 65536 (16 bits) */
+  FP32 bipolar_offset{};       /* scaling offset of the bipolar codes (below 16) */
+  INT32U soft_polls{};         /* status polls after the first one (software trigger) */
+  INT32U ext_polls{};          /* status polls waiting for an external trigger */
+  INT8U fai_busy_request{};    /* ask the kernel (0x6110/0x6111) whether an acquisition runs */
+  INT16U fai_busy_source{};    /* conversion-source value a single-channel start answers 43 (0: none) */
+  INT32U fai_rate_limit{};     /* highest interrupt-acquisition rate, S/s */
+  INT16U fai_single_ctrl[2]{}; /* control masks ANDed in before a single channel is programmed (0: none) */
+  INT16U fai_scan_ctrl{};      /* control mask ANDed in before a scan is programmed */
+  INT8U fai_running_guard{};   /* terminate does nothing before the first successful start */
+  INT8U tcmux_known_ok{};      /* DLL_TCMuxRead answers 0 for a known type (else always 24) */
+};
+
+extern LUM_HIDDEN const TaviroBoardCfg kBoard;
 
 /* ---------------------------------------------------------------- polled input (dll_ai.c) */
 INT32S CheckGain(PTR_T phandle, INT16U gain);
@@ -133,6 +152,7 @@ INT32S AOScale(PTR_T phandle, INT16U channel, FP32 output_value, INT16U* bin_dat
 INT32S AOBinaryOut(PTR_T phandle, INT16U channel, INT16U bin_data);
 
 /* ---------------------------------------------------------------- exported operations */
+extern "C" {
 DLL_EXPORT INT32S DLL_DeviceOpen(INT8S* filename, PTR_T* phandle);
 DLL_EXPORT INT32S DLL_DeviceClose(PTR_T* phandle);
 DLL_EXPORT INT32S DLL_AIConfig(PTR_T phandle, PT_AIConfig* lpAIConfig);
@@ -172,5 +192,8 @@ DLL_EXPORT INT32S DLL_DioWriteDOPorts(PTR_T phandle, INT32U portstart, INT32U po
 DLL_EXPORT INT32S DLL_DioReadDOPorts(PTR_T phandle, INT32U portstart, INT32U portcount, INT8U* buffer);
 DLL_EXPORT INT32S DLL_DeviceCalibrate(PTR_T phandle);
 DLL_EXPORT INT32S dll_proc_entry(INT32U FID, PTR_T param1, PTR_T param2);
+}  // extern "C"
+
+}  // namespace lum::taviro
 
 #endif

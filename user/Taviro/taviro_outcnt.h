@@ -9,6 +9,8 @@
 
 #include "taviro_core.h"
 
+namespace lum::taviro {
+
 /* how the reference-control byte (offset 14) encodes a channel's range */
 typedef enum TavRefStyle {
   TAV_REF_CHANNEL_BITS = 0, /* per channel c: bit 2c upper end 10 V, bit 2c+1 external reference */
@@ -22,31 +24,33 @@ typedef enum TavExtRule {
 } TavExtRule;
 
 /* a pair of range ends and the code the reference byte gives it */
-typedef struct TavAoRange {
-  FP32 max;
-  FP32 min;
-  INT8U code;
-} TavAoRange;
+struct TavAoRange {
+  FP32 max{};
+  FP32 min{};
+  INT8U code{};
+};
 
-typedef struct TaviroOutCntCfg {
+struct TaviroOutCntCfg {
   /* analog output */
-  INT32U ao_full_scale;               /* codes over the range: 4096 (12 bits) or 65536 (16 bits) */
-  INT16U ao_max_code;                 /* highest code: cap of the scaling, data-word mask and the
+  INT32U ao_full_scale{};               /* codes over the range: 4096 (12 bits) or 65536 (16 bits) */
+  INT16U ao_max_code{};                 /* highest code: cap of the scaling, data-word mask and the
                                          limit of DLL_AOBinaryOut (above: 10) */
-  INT8U ao_clamp;                     /* DLL_AOVoltageOut clamps to the range (1) or refuses with 32 (0) */
-  INT8U ao_config_type_check;         /* DLL_AOConfig answers 24/27 itself before the range check */
-  const TavAoRange* internal_ranges;  /* the ends accepted with the internal reference */
-  INT8U n_internal;
-  TavExtRule external_rule;
-  TavRefStyle ref_style;
-  const TavAoRange* range_codes;      /* TAV_REF_RANGE_CODE: code by ends (others: 0) */
-  INT8U n_range_codes;
+  INT8U ao_clamp{};                     /* DLL_AOVoltageOut clamps to the range (1) or refuses with 32 (0) */
+  INT8U ao_config_type_check{};         /* DLL_AOConfig answers 24/27 itself before the range check */
+  const TavAoRange* internal_ranges{};  /* the ends accepted with the internal reference */
+  INT8U n_internal{};
+  TavExtRule external_rule{};
+  TavRefStyle ref_style{};
+  const TavAoRange* range_codes{};      /* TAV_REF_RANGE_CODE: code by ends (others: 0) */
+  INT8U n_range_codes{};
 
   /* counter 0 */
-  FP32 pulse_clock_hz;                /* internal clock of counter 0 for pulse output */
-  INT32S pulse_range_error;           /* result for a period whose divisor is outside 2..65536 */
-} TaviroOutCntCfg;
+  FP32 pulse_clock_hz{};                /* internal clock of counter 0 for pulse output */
+  INT32S pulse_range_error{};           /* result for a period whose divisor is outside 2..65536 */
+};
 
 extern LUM_HIDDEN const TaviroOutCntCfg kOutCnt;
+
+}  // namespace lum::taviro
 
 #endif

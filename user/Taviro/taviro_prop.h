@@ -8,6 +8,8 @@
 
 #include "taviro_core.h"
 
+namespace lum::taviro {
+
 /* the properties taken from the kernel's device information (2, 4, 5, 6, 7): 1 and the value
  * for one of them, 0 for any other identifier */
 INT8U TavDevinfoProperty(const DEVICE_DATA* dev, INT16U id, INT32U* value);
@@ -26,5 +28,7 @@ INT32S TavPropPacerRate(DEVICE_DATA* dev, INT32U rate, INT32U limit);
 /* an output channel's range from a range record; the record is kept as the channel's range
  * once the range is taken. The caller has checked the channel. */
 INT32S TavPropAORange(DEVICE_DATA* dev, const AORANGESET* rec);
+
+}  // namespace lum::taviro
 
 #endif

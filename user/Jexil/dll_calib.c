@@ -1,8 +1,0 @@
-/* Calibration utility of drv_jexil (FID 146). */
-#include "UJexil.h"
-
-/* the automatic calibration is not part of this build yet */
-DLL_EXPORT INT32S DLL_DeviceCalibrate(PTR_T phandle) {
-  (void)phandle;
-  return ERR_FUNCTION_NOT_SUPPORTED;
-}

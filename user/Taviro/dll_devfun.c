@@ -1,8 +1,0 @@
-/* Device open and close through the frame. */
-#include LUM_BOARD_CFG
-
-DLL_EXPORT INT32S DLL_DeviceOpen(INT8S* filename, PTR_T* phandle) {
-  return lum_device_open(&lum_profile, filename, phandle, sizeof(DEVICE_DATA));
-}
-
-DLL_EXPORT INT32S DLL_DeviceClose(PTR_T* phandle) { return lum_device_close(phandle); }
