@@ -45,7 +45,7 @@ INT32S CounterReset(DEVICE_DATA* dev, unsigned c) {
 
 }  // namespace lum::quorvel
 
-using namespace lum::quorvel;
+namespace lum::quorvel {
 
 extern "C" DLL_EXPORT INT32S DLL_CounterConfig(PTR_T handle, PT_CounterConfig* lpCounterConfig) {
   DEVICE_DATA* dev = Device(handle);
@@ -178,3 +178,5 @@ extern "C" DLL_EXPORT INT32S DLL_CounterFreqRead(PTR_T handle, PT_CounterFreqRea
   if (p->freq == nullptr) return ERR_NULL_POINTER;
   return CounterFreqRead(dev, c, p->freq);
 }
+
+}  // namespace lum::quorvel

@@ -115,7 +115,7 @@ INT32S MeasureInputFrequency(DEVICE_DATA* dev, unsigned c, FP32* f) {
 
 }  // namespace lum::quorvel
 
-using namespace lum::quorvel;
+namespace lum::quorvel {
 
 extern "C" DLL_EXPORT INT32S DLL_CounterPWMSetting(PTR_T handle, PT_CounterPWMSetting* lpCounterPWMSetting) {
   DEVICE_DATA* dev = Device(handle);
@@ -206,3 +206,5 @@ extern "C" DLL_EXPORT INT32S DLL_PWMStartRead(PTR_T handle, PT_PWMStartRead* lpP
   *p->flLowperiod = dev->pwm_low_val[c];
   return ERR_NONE;
 }
+
+}  // namespace lum::quorvel

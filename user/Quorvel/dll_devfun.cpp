@@ -2,7 +2,7 @@
 // events, digital I/O and properties, through the frame.
 #include "quorvel_ops.h"
 
-using namespace lum::quorvel;
+namespace lum::quorvel {
 
 extern "C" DLL_EXPORT INT32S DLL_DeviceOpen(INT8S* filename, PTR_T* phandle) {
   const INT32S rc = lum_device_open(&lum_profile, filename, phandle, sizeof(DEVICE_DATA));
@@ -85,3 +85,5 @@ extern "C" DLL_EXPORT INT32S DLL_DeviceSetProperty(PTR_T handle, PT_DeviceSetPar
   if (p->pData == nullptr) return ERR_NULL_POINTER;
   return ERR_PROPERTY_NOT_SUPPORTED;
 }
+
+}  // namespace lum::quorvel

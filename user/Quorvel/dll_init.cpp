@@ -3,36 +3,25 @@
 #include "quorvel_ops.h"
 
 namespace lum::quorvel {
-namespace {
 
-template <class F>
-LumFn Fn(F f) {
-  return reinterpret_cast<LumFn>(f);
-}
+constexpr LumFidTable kFids = lum_fid_table({
+    {0, fid_open<DLL_DeviceOpen>()},
+    {1, fid_close<DLL_DeviceClose>()},
+    {26, fid_record<DLL_WritePortByte>()},
+    {27, fid_record<DLL_WritePortWord>()},
+    {28, fid_record<DLL_ReadPortByte>()},
+    {29, fid_record<DLL_ReadPortWord>()},
+    {77, fid_record<DLL_EnableEvent>()},
+    {78, fid_record<DLL_CheckEvent>()},
+    {108, fid_record<DLL_DeviceSetProperty>()},
+    {109, fid_record<DLL_DeviceGetProperty>()},
+    {134, fid_dio<DLL_DioReadDIPorts>()},
+    {135, fid_dio<DLL_DioWriteDOPorts>()},
+    {136, fid_dio<DLL_DioReadDOPorts>()},
+});
 
-struct FidTable {
-  LumFidEntry e[LUM_FID_COUNT];
-  FidTable() : e{} {
-    e[0] = {LUM_SHAPE_OPEN, Fn(DLL_DeviceOpen)};
-    e[1] = {LUM_SHAPE_CLOSE, Fn(DLL_DeviceClose)};
-    e[26] = {LUM_SHAPE_RECORD, Fn(DLL_WritePortByte)};
-    e[27] = {LUM_SHAPE_RECORD, Fn(DLL_WritePortWord)};
-    e[28] = {LUM_SHAPE_RECORD, Fn(DLL_ReadPortByte)};
-    e[29] = {LUM_SHAPE_RECORD, Fn(DLL_ReadPortWord)};
-    e[77] = {LUM_SHAPE_RECORD, Fn(DLL_EnableEvent)};
-    e[78] = {LUM_SHAPE_RECORD, Fn(DLL_CheckEvent)};
-    e[108] = {LUM_SHAPE_RECORD, Fn(DLL_DeviceSetProperty)};
-    e[109] = {LUM_SHAPE_RECORD, Fn(DLL_DeviceGetProperty)};
-    e[134] = {LUM_SHAPE_DIO, Fn(DLL_DioReadDIPorts)};
-    e[135] = {LUM_SHAPE_DIO, Fn(DLL_DioWriteDOPorts)};
-    e[136] = {LUM_SHAPE_DIO, Fn(DLL_DioReadDOPorts)};
-  }
-};
-const FidTable kFids;
-
-}  // namespace
 }  // namespace lum::quorvel
 
 extern "C" DLL_EXPORT INT32S dll_proc_entry(INT32U FID, PTR_T param1, PTR_T param2) {
-  return lum_dispatch(lum::quorvel::kFids.e, FID, param1, param2);
+  return lum::lum_dispatch(lum::quorvel::kFids, FID, param1, param2);
 }

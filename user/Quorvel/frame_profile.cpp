@@ -2,7 +2,6 @@
 #include "quorvel_core.h"
 
 namespace lum::quorvel {
-namespace {
 
 constexpr INT32U kDioTypes[] = {BOARD_QUORVEL};
 constexpr INT32U kEnableTypes[] = {kEventType, EVT_NONE};
@@ -10,8 +9,8 @@ constexpr INT32U kCheckTypes[] = {0, kEventType, EVT_NONE};
 
 // one input port at 0x01, one output port at 0x00 (a byte write and a 10 µs pause), read back
 // from the output register; the device type is compared in its low 16 bits
-const LumDioRow kDio[] = {{
-    .types = {0, 1, kDioTypes, 1},
+constexpr LumDioRow kDio[] = {{
+    .types = {.any = 0, .low16 = 1, .list = kDioTypes, .count = 1},
     .absent = 0,
     .nports_in = 1,
     .nports_out = 1,
@@ -33,21 +32,23 @@ const LumDioRow kDio[] = {{
     .fail_fmt = nullptr,
 }};
 
-const LumEventPolicy kEvents = {
-    .enable = {.types = {0, 0, kEnableTypes, 2}, .fail_kind = LUM_EVT_FAIL_CODE, .fail = ERR_DRIVER_IO},
-    .check = {.types = {0, 0, kCheckTypes, 3}, .fail_kind = LUM_EVT_FAIL_CODE, .fail = ERR_DRIVER_IO},
+// event type 114 (and 0xFFFF); no flag to clear
+constexpr LumEventPolicy kEvents = {
+    .enable = {.types = LUM_TYPES(kEnableTypes), .fail_kind = LUM_EVT_FAIL_CODE, .fail = ERR_DRIVER_IO},
+    .check = {.types = LUM_TYPES(kCheckTypes), .fail_kind = LUM_EVT_FAIL_CODE, .fail = ERR_DRIVER_IO},
     .clear = {},
     .enable_returns_value = 0,
     .check_no_wait = 0,
     .wait_map = LUM_WAIT_MAP_STANDARD,
 };
 
-}  // namespace
 }  // namespace lum::quorvel
+
+namespace lum {
 
 // open: record, then node (1 / 10 / 101); failed reads give 255 and 0xFFFF; a get without a
 // buffer is a size query
-const LumProfile lum_profile = {
+constexpr LumProfile lum_profile = {
     .name = "drv_quorvel",
     .open = {.alloc_first = 1, .node_fail = ERR_INVALID_PARAM, .node_fail_name = nullptr,
              .alloc_fail = ERR_MEMORY_ALLOC, .query_info = 1, .info_fail_is_ioctl = 0,
@@ -58,7 +59,9 @@ const LumProfile lum_profile = {
     .prop = {.null_get_is_size_query = 1},
     .pacer = {},
     .console = {},
-    .dio = lum::quorvel::kDio,
+    .dio = quorvel::kDio,
     .ndio = 1,
-    .event = &lum::quorvel::kEvents,
+    .event = &quorvel::kEvents,
 };
+
+}  // namespace lum

@@ -6,8 +6,8 @@
 #include "quorvel_core.h"
 
 namespace lum::quorvel {
+
 inline DEVICE_DATA* Device(PTR_T handle) { return reinterpret_cast<DEVICE_DATA*>(handle); }
-}  // namespace lum::quorvel
 
 extern "C" {
 DLL_EXPORT INT32S DLL_DeviceOpen(INT8S* filename, PTR_T* phandle);
@@ -36,6 +36,8 @@ DLL_EXPORT INT32S DLL_CounterPWMSetting(PTR_T handle, PT_CounterPWMSetting* lpCo
 DLL_EXPORT INT32S DLL_CounterPWMEnable(PTR_T handle, INT32U channel);
 DLL_EXPORT INT32S DLL_PWMStartRead(PTR_T handle, PT_PWMStartRead* lpPWMStartRead);
 DLL_EXPORT INT32S DLL_CounterReset(PTR_T handle, INT32U channel);
-}
+}  // extern "C"
+
+}  // namespace lum::quorvel
 
 #endif
