@@ -1,7 +1,6 @@
 // PWM output (continuous, or a counted number of periods gated by counter c - 1) and PWM input
 // measurement.
 #include <sys/time.h>
-#include <unistd.h>
 
 #include "quorvel_ops.h"
 
@@ -99,7 +98,9 @@ INT32S MeasureInputFrequency(DEVICE_DATA* dev, unsigned c, FP32* f) {
   const double t0 = Seconds();
   while (rc == ERR_NONE && *f == 0.0f && Seconds() - t0 < kPwmInSettleS) {
     rc = CounterFreqRead(dev, c, f);
-    usleep(1000);  // give the measurement threads the processor
+    // a slow measurement publishes once from its thread: wait for it rather than spin on reads
+    AwaitThread(dev, c, Role::Low);
+    AwaitThread(dev, c, Role::Manual);
   }
   const INT32S stop = StopPairThreads(dev, c);
   if (stop != ERR_NONE) return stop;

@@ -35,6 +35,14 @@ bool ReapThread(DEVICE_DATA* dev, unsigned c, Role role) {
   return true;
 }
 
+VOID AwaitThread(DEVICE_DATA* dev, unsigned c, Role role) {
+  MeasureThread& t = Slot(dev, c, role);
+  if (!t.exists) return;
+  pthread_join(t.tid, nullptr);
+  t.exists = 0;
+  Store<INT16U>(t.finished, 0);
+}
+
 INT32S StopThread(DEVICE_DATA* dev, unsigned c, Role role) {
   MeasureThread& t = Slot(dev, c, role);
   if (!t.exists) return ERR_NONE;

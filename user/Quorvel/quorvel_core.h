@@ -130,6 +130,8 @@ bool ThreadExists(DEVICE_DATA* dev, unsigned c, Role role);
 INT32S StartThread(DEVICE_DATA* dev, unsigned c, Role role, void* (*body)(void*));
 // joins a finished thread of the role; true when one was reaped
 bool ReapThread(DEVICE_DATA* dev, unsigned c, Role role);
+// waits for the thread of the role to end by itself (for the single-shot low and manual threads)
+VOID AwaitThread(DEVICE_DATA* dev, unsigned c, Role role);
 // ends the thread of the role (cancel unless finished, then join); -1 when it cannot be cancelled
 INT32S StopThread(DEVICE_DATA* dev, unsigned c, Role role);
 // ends every thread of pair c; -1 when one cannot be cancelled
