@@ -109,6 +109,8 @@ TEST_F(QuorvelFreq, CoarseCountClassification) {
 
 TEST_F(QuorvelFreq, GateTableRowsFromTheCoarseCount) {
   // f = n * 500; rows 1-4 publish the estimate, rows 5 and 6 hand over to the high and mid threads
+  // (which wait for the clock here, so that they do not end and stop their gate clock at once)
+  lumsim::use_stepped_sleeps(true);
   struct Case {
     uint16_t n;
     uint16_t gate_reg;
