@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one target: scripts/build.sh i386|x86_64|asan [build-root]
+# Configures and builds one target: scripts/build.sh i386|x86_64|asan|tsan [build-root]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 arch=${1:-x86_64}
@@ -8,7 +8,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 case "$arch" in
   i386|x86_64) opts=(-DLUM_ARCH="$arch") ;;
   asan) opts=(-DLUM_ARCH=x86_64 -DLUM_SANITIZE=ON) ;;
-  *) echo "usage: $0 i386|x86_64|asan [build-root]" >&2; exit 2 ;;
+  tsan) opts=(-DLUM_ARCH=x86_64 -DLUM_SANITIZE_THREAD=ON) ;;
+  *) echo "usage: $0 i386|x86_64|asan|tsan [build-root]" >&2; exit 2 ;;
 esac
 cmake -S "$here" -B "$root/$arch" "${opts[@]}" >/dev/null
 cmake --build "$root/$arch" -j"$jobs"

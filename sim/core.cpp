@@ -361,7 +361,6 @@ void virtual_sleep_ns(uint64_t ns) {
     if (dev->board) dev->board->time_advanced(now_us, delta_us);
     if (g_realtime.load() && g_virtual.load()) acq_catch_up(*dev, base + after);
   }
-  stepped_clock_moved();
 }
 
 }  // namespace detail

@@ -139,9 +139,8 @@ void virtual_sleep_ns(uint64_t ns);      // advance the virtual clock
 uint64_t sim_now_ns();                   // virtual time, or real monotonic time
 bool realtime_on();
 // Stepped sleeps (stepped_sleep.cpp): true when the sleep waited for the clock instead of
-// advancing it; stepped_clock_moved() wakes the waiting sleepers after an advance.
+// advancing it.
 bool stepped_sleep_ns(uint64_t ns);
-void stepped_clock_moved();
 
 // ------------------------------------------------------------------ acquisition engine (engine.cpp)
 int acq_start(Device& dev, Descriptor& d, unsigned long code, const void* record);  // 0 or an errno

@@ -200,6 +200,7 @@ TEST_F(Quorvel, ResetStopsWhatTheCounterStarted) {
   EXPECT_EQ(writes(kStrobe, 1), (std::vector<uint32_t>{0x10, 0x20}));
   EXPECT_EQ(model().freq_output_reg(6), 0);
   // an odd counter has no partner: no write for a counter beyond it
+  model().set_input(6, 100000.0);
   ASSERT_EQ(freq_read(6, &f), 0);
   lumsim::clear_logs();
   ASSERT_EQ(reset(7), 0);

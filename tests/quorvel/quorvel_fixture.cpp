@@ -1,6 +1,7 @@
 #include "quorvel_fixture.h"
 
 #include <dirent.h>
+#include <pthread.h>
 #include <time.h>
 
 #include <chrono>
@@ -50,6 +51,11 @@ bool wait_for(const std::function<bool()>& cond, int ms) {
 }
 
 void Quorvel::SetUp() {
+  // A thread sanitizer starts a helper thread with the first thread created: let that happen
+  // before any test counts threads.
+  pthread_t first;
+  pthread_create(&first, nullptr, [](void*) -> void* { return nullptr; }, nullptr);
+  pthread_join(first, nullptr);
   BoardTest::SetUp();
   open_board("drv_quorvel", "quorvel");
   lumsim::use_virtual_clock(true);

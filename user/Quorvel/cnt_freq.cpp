@@ -96,9 +96,10 @@ void* FreqManualThread(void* arg) {
   MeasureThread* t = static_cast<MeasureThread*>(arg);
   DEVICE_DATA* dev = t->dev;
   const unsigned c = t->counter;
-  const INT32S g = static_cast<INT32S>(dev->gate_period[c]);
+  // its own copy: a later start may store another gate period while this one measures
+  const INT32S g = static_cast<INT32S>(t->gate_ms);
   IssuePairCommand(dev, c, kCmdLoadStart);
-  SleepMs(static_cast<double>(dev->gate_period[c]) * 2 + 1);
+  SleepMs(static_cast<double>(t->gate_ms) * 2 + 1);
   uOutp(Fd(dev), RegCommand(c + 1), kCmdLatch);
   uOutp(Fd(dev), kRegStrobe, PairMask(c));
   const INT16U n = uInpw(Fd(dev), RegHold(c + 1));
@@ -233,6 +234,7 @@ INT32S FreqManualStart(DEVICE_DATA* dev, unsigned c) {
   WriteMode(dev, c + 1, kModeGatedEdges);
   uOutpw(Fd(dev), RegLoad(c), row.load);
   uOutpw(Fd(dev), RegLoad(c + 1), 1);
+  Slot(dev, c, Role::Manual).gate_ms = dev->gate_period[c];
   return StartThread(dev, c, Role::Manual, FreqManualThread);
 }
 

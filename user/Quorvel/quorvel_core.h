@@ -61,6 +61,7 @@ struct MeasureThread {
   Role role;
   INT8U exists;     // created and not yet joined (only the creating and ending side write it)
   INT16U finished;  // set to 1 by the thread as its last step (atomic access)
+  FP32 gate_ms;     // manual thread: its gate period, fixed at creation
   pthread_t tid;
 };
 
