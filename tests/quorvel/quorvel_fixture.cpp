@@ -6,6 +6,11 @@
 
 #include <chrono>
 
+// A cancelled measurement thread leaves its sleep by a jump over the frames below it, as thread
+// cancellation does in code built without unwind tables (the plug-ins); the address sanitizer's
+// thread exit would then check the alternate signal stack against those frames' stale marks.
+extern "C" const char* __asan_default_options() { return "use_sigaltstack=0"; }
+
 namespace quorveltest {
 
 const CounterOps& ops() {

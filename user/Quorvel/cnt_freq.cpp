@@ -36,9 +36,7 @@ INT16U RunGate(DEVICE_DATA* dev, unsigned c, INT16U load, INT16U partner_load, d
   return uInpw(Fd(dev), RegHold(c + 1));
 }
 
-// ---------------------------------------------------------------- threads
-// Each runs with cancellation disabled except in its sleeps (SleepMs).
-VOID EnterThread() { pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr); }
+// ---------------------------------------------------------------- threads (run by ThreadMain)
 
 // Repeats a long gate while the estimate stays in [lo, hi) and no stop is asked for.
 VOID GateLoop(MeasureThread* t, FP32 lo, FP32 hi, const INT16U& stop, INT16U load, double sleep_ms, INT8U latch_mask,
@@ -51,35 +49,25 @@ VOID GateLoop(MeasureThread* t, FP32 lo, FP32 hi, const INT16U& stop, INT16U loa
   }
 }
 
-void* FreqHThread(void* arg) {
-  EnterThread();
-  MeasureThread* t = static_cast<MeasureThread*>(arg);
+VOID FreqHThread(MeasureThread* t) {
   DEVICE_DATA* dev = t->dev;
   const unsigned c = t->counter;
   GateLoop(t, 10000.0f, 50000.0f, dev->stop_high_flag[c], 10000, 2000, PairMask(c), 1000.0f);
   Store<INT16U>(dev->freq_high_flag[c], 1);
   FreqOutResetIf(dev, GateOutput(c), kOutGate);
-  MarkFinished(t);
-  return nullptr;
 }
 
-void* FreqMThread(void* arg) {
-  EnterThread();
-  MeasureThread* t = static_cast<MeasureThread*>(arg);
+VOID FreqMThread(MeasureThread* t) {
   DEVICE_DATA* dev = t->dev;
   const unsigned c = t->counter;
   GateLoop(t, 5000.0f, 10000.0f, dev->stop_mid_flag[c], dev->cnt_val[c], 4000, Mask(c + 1), 2000.0f);
   Store<INT16U>(dev->freq_mid_flag[c], 1);
   FreqOutResetIf(dev, GateOutput(c), kOutGate);
-  MarkFinished(t);
-  return nullptr;
 }
 
 INT32S FreqMLStart(DEVICE_DATA* dev, unsigned c, FP32 clock);
 
-void* FreqLThread(void* arg) {
-  EnterThread();
-  MeasureThread* t = static_cast<MeasureThread*>(arg);
+VOID FreqLThread(MeasureThread* t) {
   DEVICE_DATA* dev = t->dev;
   const unsigned c = t->counter;
   const INT32S rc = FreqMLStart(dev, c, dev->clk_rate[c]);
@@ -87,13 +75,9 @@ void* FreqLThread(void* arg) {
     printf("something is wrong in low thread.\n");
     Store(dev->err_num[c], rc);
   }
-  MarkFinished(t);
-  return nullptr;
 }
 
-void* FreqManualThread(void* arg) {
-  EnterThread();
-  MeasureThread* t = static_cast<MeasureThread*>(arg);
+VOID FreqManualThread(MeasureThread* t) {
   DEVICE_DATA* dev = t->dev;
   const unsigned c = t->counter;
   // its own copy: a later start may store another gate period while this one measures
@@ -104,8 +88,6 @@ void* FreqManualThread(void* arg) {
   uOutp(Fd(dev), kRegStrobe, PairMask(c));
   const INT16U n = uInpw(Fd(dev), RegHold(c + 1));
   Publish(dev, c, n == 1 ? 0.0f : static_cast<FP32>(n) * 1000.0f / static_cast<FP32>(g));
-  MarkFinished(t);
-  return nullptr;
 }
 
 // ---------------------------------------------------------------- methods

@@ -6,12 +6,28 @@
 
 namespace lum::quorvel {
 
+namespace {
+
+// Every measurement thread: cancellation deferred and disabled except in its sleeps (SleepMs);
+// the finished flag is its last step.
+void* ThreadMain(void* arg) {
+  MeasureThread* t = static_cast<MeasureThread*>(arg);
+  pthread_setcanceltype(PTHREAD_CANCEL_DEFERRED, nullptr);
+  pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
+  t->body(t);
+  Store<INT16U>(t->finished, 1);
+  return nullptr;
+}
+
+}  // namespace
+
 MeasureThread& Slot(DEVICE_DATA* dev, unsigned c, Role role) { return dev->threads[c][static_cast<unsigned>(role)]; }
 
 bool ThreadExists(DEVICE_DATA* dev, unsigned c, Role role) { return Slot(dev, c, role).exists != 0; }
 
-INT32S StartThread(DEVICE_DATA* dev, unsigned c, Role role, void* (*body)(void*)) {
+INT32S StartThread(DEVICE_DATA* dev, unsigned c, Role role, ThreadBody body) {
   MeasureThread& t = Slot(dev, c, role);
+  t.body = body;
   t.dev = dev;
   t.counter = static_cast<INT16U>(c);
   t.role = role;
@@ -19,7 +35,7 @@ INT32S StartThread(DEVICE_DATA* dev, unsigned c, Role role, void* (*body)(void*)
   // Marked before the thread runs, so that it sees itself as existing.
   t.exists = 1;
   dev->channel = static_cast<INT16U>(c);
-  if (pthread_create(&t.tid, nullptr, body, &t) != 0) {
+  if (pthread_create(&t.tid, nullptr, ThreadMain, &t) != 0) {
     t.exists = 0;
     return ERR_DRIVER_IO;
   }
@@ -67,7 +83,5 @@ INT32S StopPairThreads(DEVICE_DATA* dev, unsigned c) {
   }
   return ERR_NONE;
 }
-
-VOID MarkFinished(MeasureThread* t) { Store<INT16U>(t->finished, 1); }
 
 }  // namespace lum::quorvel

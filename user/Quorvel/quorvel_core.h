@@ -54,8 +54,11 @@ enum class Role : INT8U { High = 0, Mid, Low, Manual };
 inline constexpr unsigned kRoles = 4;
 
 struct DEVICE_DATA;
+struct MeasureThread;
+using ThreadBody = VOID (*)(MeasureThread*);
 // One background measurement of a counter pair; lives in the device record.
 struct MeasureThread {
+  ThreadBody body;
   DEVICE_DATA* dev;
   INT16U counter;   // the even counter of the pair, fixed at creation
   Role role;
@@ -128,7 +131,7 @@ VOID SleepMs(double ms);
 MeasureThread& Slot(DEVICE_DATA* dev, unsigned c, Role role);
 bool ThreadExists(DEVICE_DATA* dev, unsigned c, Role role);
 // creates the thread of the role for pair c; 101 when it cannot be created
-INT32S StartThread(DEVICE_DATA* dev, unsigned c, Role role, void* (*body)(void*));
+INT32S StartThread(DEVICE_DATA* dev, unsigned c, Role role, ThreadBody body);
 // joins a finished thread of the role; true when one was reaped
 bool ReapThread(DEVICE_DATA* dev, unsigned c, Role role);
 // waits for the thread of the role to end by itself (for the single-shot low and manual threads)
@@ -137,8 +140,6 @@ VOID AwaitThread(DEVICE_DATA* dev, unsigned c, Role role);
 INT32S StopThread(DEVICE_DATA* dev, unsigned c, Role role);
 // ends every thread of pair c; -1 when one cannot be cancelled
 INT32S StopPairThreads(DEVICE_DATA* dev, unsigned c);
-// run by a thread as its last step
-VOID MarkFinished(MeasureThread* t);
 
 // ---------------------------------------------------------------- frequency measurement (cnt_freq.cpp)
 INT32S CounterFreqStart(DEVICE_DATA* dev, unsigned c, FP32 gate_period);
