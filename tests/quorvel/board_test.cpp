@@ -2,6 +2,9 @@
 // frequency outputs and the counter reset, through the exports on the simulated block.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <string>
+
 #include "quorvel_fixture.h"
 
 namespace {
@@ -39,6 +42,31 @@ TEST_F(Quorvel, EntryServesOnlyTheFrameOperations) {
   io.buffer = buf;
   io.portstart = 1;
   EXPECT_EQ(call(134, &io), 64);
+}
+
+TEST_F(Quorvel, OpenFailuresGiveBackWhatTheyTook) {
+  close_board();
+  const std::string path = "/dev/lumdaq1";
+  std::string error;
+  ASSERT_TRUE(lumsim::configure(path + "=quorvel", &error)) << error;
+  auto open = [&] {
+    PTR_T h = 0;
+    const INT32S rc = plug->entry(0, reinterpret_cast<PTR_T>(&h), reinterpret_cast<PTR_T>(path.c_str()));
+    EXPECT_EQ(h, 0u);  // no handle from a failed open
+    return rc;
+  };
+  lumsim::fail_allocations(1);
+  EXPECT_EQ(open(), 1);
+  lumsim::fail_open(path, ENOENT);
+  EXPECT_EQ(open(), 10);  // the record allocated first is freed again (the leak check sees it)
+  lumsim::reset();
+  ASSERT_TRUE(lumsim::configure(path + "=quorvel", &error)) << error;
+  lumsim::Fault info;
+  info.code = 0x6A04;
+  lumsim::inject(info);
+  EXPECT_EQ(open(), 101);
+  EXPECT_EQ(lumsim::open_descriptors(path), 0);
+  lumsim::clear_faults();
 }
 
 TEST_F(Quorvel, Properties) {
