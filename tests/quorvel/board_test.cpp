@@ -69,6 +69,31 @@ TEST_F(Quorvel, OpenFailuresGiveBackWhatTheyTook) {
   lumsim::clear_faults();
 }
 
+TEST_F(Quorvel, EventsAndTheDeviceTypeOfTheDigitalPorts) {
+  PT_EnableEvent enable{114, 1, 1};
+  EXPECT_EQ(call(77, &enable), 0);
+  PT_EnableEvent other{EVT_AI_GENERAL, 1, 1};
+  EXPECT_EQ(call(77, &other), 40);
+  lumsim::raise_event(node, 114);
+  PT_CheckEvent check{0, 100};
+  ASSERT_EQ(call(78, &check), 0);
+  EXPECT_EQ(check.EventType, 114u);
+  EXPECT_EQ(call_null(118), 27);  // no flag to clear
+  // digital I/O compares the low 16 bits of the device type
+  close_board();
+  lumsim::reset();
+  open_board("drv_quorvel", "quorvel,type=0x1E625");
+  INT8U b = 0;
+  lum_struct io{};
+  io.portcount = 1;
+  io.buffer = &b;
+  EXPECT_EQ(call(134, &io), 0);
+  close_board();
+  lumsim::reset();
+  open_board("drv_quorvel", "quorvel,type=0x1234");
+  EXPECT_EQ(call(134, &io), 24);
+}
+
 TEST_F(Quorvel, Properties) {
   struct Case {
     INT16U id;
