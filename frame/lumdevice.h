@@ -139,6 +139,11 @@ extern "C" {
 #define BOARD_MIRSK 0xD5010110u
 #define BOARD_NEVREL 0xD5060100u
 #define BOARD_OSTRAV 0xD508u
+/* Dravel boards (drv_dravel) */
+#define BOARD_DRAVEL 0xC306u
+#define BOARD_DRAVEL_L 0x1C306u
+/* Gorvath waveform output board */
+#define BOARD_GORVATH 0xC321u
 /* Quorvel digital I/O board with its counter block (compared as a 16-bit value) */
 #define BOARD_QUORVEL 0xE625u
 

@@ -54,6 +54,7 @@ Logs& logs() {
   return *l;
 }
 std::atomic<uint64_t> g_seq{0};
+std::atomic<bool> g_logging{true};  // off: only unexpected requests are kept (long calibration runs)
 
 struct FaultEntry {
   Fault f;
@@ -285,6 +286,7 @@ int take_wait_fault(const Descriptor& d) {
 uint64_t next_seq() { return g_seq.fetch_add(1) + 1; }
 
 void log_request(Request&& r, bool unexpected) {
+  if (!unexpected && !g_logging.load(std::memory_order_relaxed)) return;
   Logs& l = logs();
   std::lock_guard<std::mutex> lk(l.mu);
   l.requests.push_back(std::move(r));
@@ -292,6 +294,7 @@ void log_request(Request&& r, bool unexpected) {
 }
 
 void log_reg(const std::string& path, uint32_t offset, unsigned width, bool write, uint32_t value) {
+  if (!g_logging.load(std::memory_order_relaxed)) return;
   RegAccess a;
   a.seq = next_seq();
   a.path = path;
@@ -659,6 +662,8 @@ std::vector<RegAccess> reg_log(const std::string& path) {
     if (a.path == path) out.push_back(a);
   return out;
 }
+
+void set_logging(bool on) { g_logging.store(on); }
 
 void clear_logs() {
   Logs& l = logs();

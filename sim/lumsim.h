@@ -91,6 +91,9 @@ struct RegAccess {
 };
 std::vector<RegAccess> reg_log(const std::string& path = "");
 void clear_logs();  // request, register, lock logs (not the faults)
+// Off: requests and register accesses are no longer logged (unexpected requests still are), for
+// runs of millions of accesses such as an automatic calibration. On by default; reset() keeps it.
+void set_logging(bool on);
 
 // ------------------------------------------------------------------ fault injection
 struct Fault {

@@ -53,7 +53,7 @@ int run_prop(const GlobalOptions& options, const CommandArgs& raw) {
     }
     PropertyReply reply = get_property(board, id, request);
     if (reply.result != 0) throw PluginFailure("DeviceGetProperty " + property_name(id), reply.result);
-    std::printf("%s\n", format_property(id, reply.bytes).c_str());
+    std::printf("%s\n", format_property(id, reply.bytes, board.plugin_name().c_str()).c_str());
     return 0;
   }
   INT32S rc = set_property(board, id, value);

@@ -26,6 +26,7 @@ ScanRequest parse(const ParsedArgs& args) {
   r.rate = static_cast<INT32U>(args.integer("rate", 0, 1, 0xFFFFFFFFLL));
   r.count = static_cast<INT32U>(args.integer("count", 0, 1, kMaxBufferSamples));
   r.cyclic = args.has("cyclic");
+  r.dma = args.has("dma");
   std::vector<long long> gains =
       args.has("gains") ? parse_integer_list(*args.value("gains"), "--gains", 0, 0xFFFF) : std::vector<long long>{0};
   if (gains.size() == 1) gains.assign(r.channels, gains[0]);
@@ -40,7 +41,7 @@ ScanRequest parse(const ParsedArgs& args) {
 
 int run(const GlobalOptions& options, const CommandArgs& raw) {
   ParsedArgs args(raw, {{"chans", true}, {"start", true}, {"gains", true}, {"rate", true}, {"count", true},
-                        {"cyclic", false}, {"csv", true}});
+                        {"cyclic", false}, {"dma", false}, {"csv", true}});
   if (args.help()) {
     std::fputs(kScanCommand.usage, stdout);
     return 0;
@@ -48,6 +49,8 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
   expect_positionals(args, 1, 1, "DEV");
   ScanRequest request = parse(args);
   BoardSession board(device_node(args.positionals()[0]), options);
+  // --dma where the board has a DMA start (a plug-in without one answers 27), else as today
+  if (request.dma && board.call(101, PTR_T{0}) == ERR_FUNCTION_NOT_SUPPORTED) request.dma = false;
 
   // The kernel moves samples in half-FIFO blocks; boards without the property take single samples.
   uint32_t half_fifo = 1;
@@ -70,7 +73,7 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
 const Command kScanCommand = {
     "scan", "paced acquisition of a channel scan, with summary and CSV",
     "usage: lumdaq scan DEV --chans N [--start S] [--gains G0,G1,...] --rate R --count C\n"
-    "                   [--cyclic] [--csv FILE]\n"
+    "                   [--cyclic] [--dma] [--csv FILE]\n"
     "\n"
     "Acquires C samples of the N channels from S (one after the other, R samples per second in\n"
     "all) into a buffer of two halves, copies each half out in volts as it becomes ready, and\n"
@@ -79,6 +82,7 @@ const Command kScanCommand = {
     "  --gains LIST  one gain code per channel, or one for all (default 0)\n"
     "  --count C     samples in all; raised to whole FIFO halves and whole scans if needed\n"
     "  --cyclic      refill the buffer endlessly until Ctrl+C (C is then the buffer length)\n"
+    "  --dma         acquire by DMA where the board can (the interrupt start otherwise)\n"
     "  --csv FILE    write every sample: a header ch<N>,... and one row per scan, in volts\n"
     "                ('-' for standard output; the summary then goes to standard error)\n"
     "\n"

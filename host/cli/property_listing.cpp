@@ -60,7 +60,9 @@ int print_properties(const BoardSession& board, const char* indent) {
     }
     PropertyReply reply = get_property(board, p.id);
     if (not_served(reply.result)) continue;
-    print_line(indent, p.name, p.id, reply.result == 0 ? format_property(p.id, reply.bytes) : failure_text(reply.result));
+    print_line(indent, p.name, p.id,
+               reply.result == 0 ? format_property(p.id, reply.bytes, board.plugin_name().c_str())
+                                 : failure_text(reply.result));
     ++shown;
   }
   return shown;

@@ -22,6 +22,7 @@ struct ScanRequest {
   INT32U rate = 0;
   INT32U count = 0;
   bool cyclic = false;
+  bool dma = false;  // the DMA start (FID 101) instead of the interrupt scan start
   std::optional<std::string> csv;
 };
 

@@ -3,10 +3,19 @@
 // utility (FID 146) on its own terminal. If the utility returns, it prints "RET=<n>", raises SIGWINCH
 // before and after unloading the plug-in (neither may reach its handler), prints "ALIVE" and exits 64.
 //
-//   calib_child <plugin.so> <board config> <report dir> [volt=<channel>:<volts>]...
+//   calib_child <plugin.so> <board config> <report dir> [option]...
+//
+// Options: volt=<channel>:<volts> (an input voltage), vclock (the simulator's virtual clock:
+// sleeps return at once), and for the Jexil board fe:<name>=<value> (an error or slope of its
+// calibration front end, jexil_model.h) and trimbusy=<reads> (busy reads after each trim
+// command; "stuck" for ever); nolog (no request or register log: runs of millions of accesses);
+// for the Gorvath board cal=unstable|never_ready|ready_cycles=<n>|drift=<ch>:<range>|busy=<polls>
+// (its calibration circuit, gorvath_cal_circuit.h).
 //
 // The board config is a LUMDAQ_SIM entry body ("taviro", "taviro,type=0x1C301", ...).
-// Report dir: `reglog` holds the register log of the run, written at exit.
+// Report dir: `reglog` holds the register log of the run, written at exit; on a Gorvath board
+// `trims` lists the trim results written ("channel range kind trim"), the status polls and the
+// calibration lines as left.
 // Control: lines appended to <report dir>/control are carried out at the utility's next key
 // wait (on the utility's own thread, between two of its board accesses):
 //   volt <channel> <volts>   the simulated input voltage of a channel
@@ -26,10 +35,17 @@
 
 #include "lumdevice.h"
 #include "lumsim.h"
+#if __has_include("gorvath_model.h")
+#include "gorvath_model.h"
+#define CALIB_HAVE_GORVATH_MODEL 1
+#endif
 #if __has_include("taviro_model.h")
+#include "jexil_model.h"
 #include "taviro_model.h"
 #define CALIB_HAVE_TAVIRO_MODEL 1
 #endif
+#include <climits>
+#include <cstring>
 
 namespace {
 
@@ -53,6 +69,100 @@ bool set_voltage(unsigned channel, double volts) {
   return false;
 }
 
+#ifdef CALIB_HAVE_TAVIRO_MODEL
+lumsim::JexilModel* jexil() {
+  if (g_board.rfind("jexil", 0) != 0) return nullptr;
+  return static_cast<lumsim::JexilModel*>(lumsim::board(kNode));
+}
+
+// fe:<name>=<value>: one parameter of the Jexil's calibration front end
+bool set_front_end(const std::string& name, double v) {
+  lumsim::JexilModel* j = jexil();
+  if (!j) return false;
+  lumsim::JexilFrontEnd& fe = j->front_end();
+  const std::pair<const char*, double*> params[] = {
+      {"vref", &fe.vref},   {"e_pga", &fe.e_pga}, {"k_pga", &fe.k_pga}, {"e_ob", &fe.e_ob},   {"k_ob", &fe.k_ob},
+      {"e_ou", &fe.e_ou},   {"k_ou", &fe.k_ou},   {"e_g", &fe.e_g},     {"k_g", &fe.k_g},     {"e_a10", &fe.e_a10},
+      {"k_a10", &fe.k_a10}, {"e_a5", &fe.e_a5},   {"k_a5", &fe.k_a5},   {"e_aob", &fe.e_aob}, {"k_aob", &fe.k_aob},
+      {"e_aou", &fe.e_aou}, {"k_aou", &fe.k_aou},
+  };
+  for (const auto& p : params)
+    if (name == p.first) {
+      *p.second = v;
+      return true;
+    }
+  return false;
+}
+#endif
+
+// Gorvath boards: the calibration circuit's set-up (cal=...) and, at exit, the trims written.
+#ifdef CALIB_HAVE_GORVATH_MODEL
+lumsim::GorvathModel* gorvath() { return dynamic_cast<lumsim::GorvathModel*>(lumsim::board(kNode)); }
+
+bool set_up_circuit(const std::string& knob) {
+  lumsim::GorvathModel* g = gorvath();
+  if (!g) return false;
+  unsigned ch = 0, r = 0, n = 0;
+  if (knob == "unstable") {
+    g->cal().point(1, 2).ref_offset += 2;  // one reference two counts off the others
+  } else if (knob == "never_ready") {
+    g->cal().never_ready = true;
+  } else if (std::sscanf(knob.c_str(), "drift=%u:%u", &ch, &r) == 2) {
+    g->cal().point(ch, r).drift = 1;  // repetitions of this channel and range never agree
+  } else if (std::sscanf(knob.c_str(), "ready_cycles=%u", &n) == 1) {
+    g->cal().ready_cycles = n;  // then the circuit stops answering
+  } else if (std::sscanf(knob.c_str(), "busy=%u", &n) == 1) {
+    g->cal().busy_polls = n;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void write_trims() {
+  lumsim::GorvathModel* g = gorvath();
+  if (!g) return;
+  std::ofstream out(g_dir + "/trims.tmp");
+  for (const auto& t : g->cal().trim_log()) out << t.channel << ' ' << t.range << ' ' << t.kind << ' ' << t.trim << '\n';
+  out << "polls " << g->cal().status_polls() << '\n';
+  out << "lines " << g->cal().lines() << '\n';
+  out.close();
+  std::rename((g_dir + "/trims.tmp").c_str(), (g_dir + "/trims").c_str());
+}
+#else
+bool set_up_circuit(const std::string&) { return false; }
+void write_trims() {}
+#endif
+
+// One start-up option; false when it does not apply to this board.
+bool apply_option(const char* arg) {
+  unsigned ch = 0;
+  double v = 0;
+  if (std::sscanf(arg, "volt=%u:%lf", &ch, &v) == 2) return set_voltage(ch, v);
+  if (std::strcmp(arg, "vclock") == 0) {
+    lumsim::use_virtual_clock(true);
+    return true;
+  }
+  if (std::strcmp(arg, "nolog") == 0) {
+    lumsim::set_logging(false);
+    return true;
+  }
+  if (std::strncmp(arg, "cal=", 4) == 0) return set_up_circuit(arg + 4);
+#ifdef CALIB_HAVE_TAVIRO_MODEL
+  if (std::strncmp(arg, "fe:", 3) == 0) {
+    const char* eq = std::strchr(arg, '=');
+    return eq && set_front_end(std::string(arg + 3, eq), std::atof(eq + 1));
+  }
+  if (std::strncmp(arg, "trimbusy=", 9) == 0) {
+    lumsim::JexilModel* j = jexil();
+    if (!j) return false;
+    j->set_trim_busy_reads(std::strcmp(arg + 9, "stuck") == 0 ? UINT_MAX : unsigned(std::atoi(arg + 9)));
+    return true;
+  }
+#endif
+  return false;
+}
+
 void write_reglog(const std::string& name) {
   std::ofstream out(g_dir + "/" + name + ".tmp");
   for (const lumsim::RegAccess& a : lumsim::reg_log(kNode))
@@ -61,7 +171,10 @@ void write_reglog(const std::string& name) {
   std::rename((g_dir + "/" + name + ".tmp").c_str(), (g_dir + "/" + name).c_str());
 }
 
-void dump_at_exit() { write_reglog("reglog"); }
+void dump_at_exit() {
+  write_trims();
+  write_reglog("reglog");
+}
 
 void carry_out(const std::string& line) {
   std::istringstream in(line);
@@ -135,10 +248,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (int i = 4; i < argc; i++) {
-    unsigned ch = 0;
-    double v = 0;
-    if (std::sscanf(argv[i], "volt=%u:%lf", &ch, &v) == 2 && !set_voltage(ch, v)) {
-      std::fprintf(stderr, "calib_child: cannot set a voltage on this board\n");
+    if (!apply_option(argv[i])) {
+      std::fprintf(stderr, "calib_child: option %s does not apply to this board\n", argv[i]);
       return 2;
     }
   }

@@ -212,6 +212,20 @@ TEST(LumdaqScan, WritesAWellFormedCsvAndASummary) {
   std::remove(csv.c_str());
 }
 
+TEST(LumdaqScan, DmaWhereTheBoardHasItAndTheInterruptStartElsewhere) {
+  // the Dravel acquires by DMA: channel 2 holds its constant 1.25 V
+  ProgramResult r = run_lumdaq({"--sim", "dravel", "scan", "0", "--dma", "--chans", "4", "--rate", "100000",
+                                "--count", "4096"});
+  SKIP_IF_NOT_SERVED(r);
+  ASSERT_EQ(r.status, 0) << describe(r);
+  EXPECT_TRUE(contains(r.out, "4096 samples (1024 per channel), 0 overruns")) << r.out;
+  EXPECT_TRUE(contains(r.out, "ch2          1.250000     1.250000     1.250000")) << r.out;
+  // the Taviro has no DMA start: the same request runs as an interrupt scan
+  r = run_lumdaq({"--sim", "taviro", "scan", "0", "--dma", "--chans", "2", "--rate", "40000", "--count", "4096"});
+  ASSERT_EQ(r.status, 0) << describe(r);
+  EXPECT_TRUE(contains(r.out, "4096 samples (2048 per channel), 0 overruns")) << r.out;
+}
+
 TEST(LumdaqWait, NoEventInTimeIsStatus1WithAPlainMessage) {
   ProgramResult r = run_lumdaq({"--sim", "taviro", "wait", "0", "low-half", "--ms", "20"});
   SKIP_IF_NOT_SERVED(r);
@@ -220,3 +234,23 @@ TEST(LumdaqWait, NoEventInTimeIsStatus1WithAPlainMessage) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------ the waveform stream
+TEST(LumdaqWave, PlaysTheWaveformAndReportsWhatItPlayed) {
+  ProgramResult r = run_lumdaq(
+      {"--sim", "gorvath", "wave", "0", "--chans", "2", "--rate", "100000", "--shape", "sine", "--freq", "1000",
+       "--seconds", "0.2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("played "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("on ao0,1: sine, 1000 Hz"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("halves reloaded"), std::string::npos) << r.out;
+  ProgramResult bad = run_lumdaq({"--sim", "gorvath", "wave", "0", "--shape", "saw"});
+  EXPECT_EQ(bad.status, 2);
+}
+
+TEST(LumdaqProps, GorvathFiguresInTheirOwnForm) {
+  ProgramResult r = run_lumdaq({"--sim", "gorvath", "props", "0"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("PROP_MAX_AI_RATE           46  1e+07 S/s"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("0..20 mA; 4..20 mA"), std::string::npos) << r.out;
+}
