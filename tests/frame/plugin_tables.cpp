@@ -53,6 +53,12 @@ const std::vector<PluginRow>& plugin_rows() {
              {101, 101}, {108, 109}, {118, 118}, {129, 129}, {134, 136}, {144, 145}}),
        {{65, "DLL_FAIStop"}, {129, "DLL_FAIStop"}},
        {}},
+      {"drv_quorvel",
+       fids({{0, 1}, {26, 29}, {77, 78}, {108, 109}, {134, 136}}),
+       {},
+       {"DLL_CounterConfig", "DLL_CounterEventStart", "DLL_CounterEventRead", "DLL_CounterPulseStart",
+        "DLL_FreqOutStart", "DLL_FreqOutReset", "DLL_CounterFreqStart", "DLL_CounterFreqRead",
+        "DLL_CounterPWMSetting", "DLL_CounterPWMEnable", "DLL_PWMStartRead", "DLL_CounterReset"}},
   };
   return rows;
 }

@@ -15,7 +15,7 @@ constexpr FP32 kMasterClock = 20000000.0f, kSlowClock = 100000.0f;
 constexpr INT16U kModeGate = 0x0016, kModeGatedEdges = 0x9C48;
 constexpr INT16U kModeHighFast = 0xA040, kModeLowFast = 0xF040, kModeHighSlow = 0xA840, kModeLowSlow = 0xF840;
 
-INT32S FreqMHConfig(DEVICE_DATA* dev, unsigned c);
+INT32S FreqMHConfig(DEVICE_DATA* dev, unsigned c, Caller who);
 INT32S FreqMMConfig(DEVICE_DATA* dev, unsigned c, FP32 clock);
 
 VOID Publish(DEVICE_DATA* dev, unsigned c, FP32 f) {
@@ -26,11 +26,12 @@ VOID Publish(DEVICE_DATA* dev, unsigned c, FP32 f) {
 VOID WriteMode(DEVICE_DATA* dev, unsigned c, INT16U mode) { uOutpw(Fd(dev), RegMode(c), mode); }
 
 // The gate sequence: load both counters, start them, wait for the gate, latch the partner.
-INT16U RunGate(DEVICE_DATA* dev, unsigned c, INT16U load, INT16U partner_load, double sleep_ms, INT8U latch_mask) {
+INT16U RunGate(DEVICE_DATA* dev, unsigned c, INT16U load, INT16U partner_load, double sleep_ms, INT8U latch_mask,
+               Caller who) {
   uOutpw(Fd(dev), RegLoad(c), load);
   uOutpw(Fd(dev), RegLoad(c + 1), partner_load);
   IssuePairCommand(dev, c, kCmdLoadStart);
-  SleepMs(sleep_ms);
+  SleepMs(sleep_ms, who);
   uOutp(Fd(dev), RegCommand(c + 1), kCmdLatch);
   uOutp(Fd(dev), kRegStrobe, latch_mask);
   return uInpw(Fd(dev), RegHold(c + 1));
@@ -44,7 +45,7 @@ VOID GateLoop(MeasureThread* t, FP32 lo, FP32 hi, const INT16U& stop, INT16U loa
   DEVICE_DATA* dev = t->dev;
   const unsigned c = t->counter;
   while (dev->freq[c] >= lo && dev->freq[c] < hi && !Load(stop)) {
-    const INT16U n = RunGate(dev, c, load, 1, sleep_ms, latch_mask);
+    const INT16U n = RunGate(dev, c, load, 1, sleep_ms, latch_mask, Caller::Thread);
     Publish(dev, c, static_cast<FP32>(n) * 1000.0f / gate_ms);
   }
 }
@@ -65,12 +66,12 @@ VOID FreqMThread(MeasureThread* t) {
   FreqOutResetIf(dev, GateOutput(c), kOutGate);
 }
 
-INT32S FreqMLStart(DEVICE_DATA* dev, unsigned c, FP32 clock);
+INT32S FreqMLStart(DEVICE_DATA* dev, unsigned c, FP32 clock, Caller who);
 
 VOID FreqLThread(MeasureThread* t) {
   DEVICE_DATA* dev = t->dev;
   const unsigned c = t->counter;
-  const INT32S rc = FreqMLStart(dev, c, dev->clk_rate[c]);
+  const INT32S rc = FreqMLStart(dev, c, dev->clk_rate[c], Caller::Thread);
   if (rc != ERR_NONE) {
     printf("something is wrong in low thread.\n");
     Store(dev->err_num[c], rc);
@@ -83,7 +84,7 @@ VOID FreqManualThread(MeasureThread* t) {
   // its own copy: a later start may store another gate period while this one measures
   const INT32S g = static_cast<INT32S>(t->gate_ms);
   IssuePairCommand(dev, c, kCmdLoadStart);
-  SleepMs(static_cast<double>(t->gate_ms) * 2 + 1);
+  SleepMs(static_cast<double>(t->gate_ms) * 2 + 1, Caller::Thread);
   uOutp(Fd(dev), RegCommand(c + 1), kCmdLatch);
   uOutp(Fd(dev), kRegStrobe, PairMask(c));
   const INT16U n = uInpw(Fd(dev), RegHold(c + 1));
@@ -119,15 +120,15 @@ INT32S SetGateSrc(DEVICE_DATA* dev, unsigned c, INT16U n, INT16U gate) {
   return ERR_NONE;
 }
 
-INT32S FreqMLConfig(DEVICE_DATA* dev, unsigned c) {
+INT32S FreqMLConfig(DEVICE_DATA* dev, unsigned c, Caller who) {
   dev->clk_rate[c] = kMasterClock;
   dev->freq[c] = 0;
   WriteMode(dev, c, kModeHighFast);
   WriteMode(dev, c + 1, kModeLowFast);
-  return FreqMLStart(dev, c, kMasterClock);
+  return FreqMLStart(dev, c, kMasterClock, who);
 }
 
-INT32S FreqMHStart(DEVICE_DATA* dev, unsigned c, INT16U gate, INT16U load) {
+INT32S FreqMHStart(DEVICE_DATA* dev, unsigned c, INT16U gate, INT16U load, Caller who) {
   if (ThreadExists(dev, c, Role::High)) return ERR_NONE;
   if (Load(dev->freq_high_flag[c])) {
     gate = kCoarseGateMs;
@@ -140,8 +141,8 @@ INT32S FreqMHStart(DEVICE_DATA* dev, unsigned c, INT16U gate, INT16U load) {
     load = kCoarseLoad;
     Store<INT16U>(dev->freq_mid_flag[c], 0);
   }
-  const INT16U n = RunGate(dev, c, load, 1, dev->gate_val[c] * 2.0 + 10, PairMask(c));
-  if (n <= 9) return FreqMLConfig(dev, c);
+  const INT16U n = RunGate(dev, c, load, 1, dev->gate_val[c] * 2.0 + 10, PairMask(c), who);
+  if (n <= 9) return FreqMLConfig(dev, c, who);
   if (n <= 9999) return SetGateSrc(dev, c, n, gate);
   const FP32 f = static_cast<FP32>(n) * 1000.0f / static_cast<FP32>(gate);
   if (n <= 60000) {
@@ -152,15 +153,15 @@ INT32S FreqMHStart(DEVICE_DATA* dev, unsigned c, INT16U gate, INT16U load) {
   return f > kMaxHz ? ERR_VALUE_OUT_OF_RANGE : ERR_NONE;
 }
 
-INT32S FreqMHConfig(DEVICE_DATA* dev, unsigned c) {
+INT32S FreqMHConfig(DEVICE_DATA* dev, unsigned c, Caller who) {
   if (Load(dev->stop_high_flag[c]) == 1) return ERR_NONE;
   dev->freq_measure[c / 2] = 1;
   WriteMode(dev, c, kModeGate);
   WriteMode(dev, c + 1, kModeGatedEdges);
-  return FreqMHStart(dev, c, dev->gate_val[c], kCoarseLoad);
+  return FreqMHStart(dev, c, dev->gate_val[c], kCoarseLoad, who);
 }
 
-INT32S FreqMLStart(DEVICE_DATA* dev, unsigned c, FP32 clock) {
+INT32S FreqMLStart(DEVICE_DATA* dev, unsigned c, FP32 clock, Caller who) {
   dev->clk_rate[c] = clock;
   uOutpw(Fd(dev), RegLoad(c), 0xFFFF);
   uOutpw(Fd(dev), RegLoad(c + 1), 0xFFFF);
@@ -168,14 +169,14 @@ INT32S FreqMLStart(DEVICE_DATA* dev, unsigned c, FP32 clock) {
   uOutpw(Fd(dev), RegCommand(c + 1), kCmdLoadStart);
   uOutp(Fd(dev), kRegStrobe, PairMask(c));
   const INT32U sleep_ms = clock == kMasterClock ? 15u : static_cast<INT32U>(1200.0f / (dev->freq[c] + 1.0f)) + 100u;
-  SleepMs(sleep_ms);
+  SleepMs(sleep_ms, who);
   IssuePairCommand(dev, c, kCmdLatch);
   const INT16U hold_h = uInpw(Fd(dev), RegHold(c)), hold_l = uInpw(Fd(dev), RegHold(c + 1));
   const INT16U h = static_cast<INT16U>(~hold_h), l = static_cast<INT16U>(~hold_l);
   if (h != 0 && l != 0 && hold_h != 0 && hold_l != 0) {
     if (dev->freq[c] >= 5000.0f) {
       dev->gate_val[c] = kCoarseGateMs;
-      return FreqMHConfig(dev, c);
+      return FreqMHConfig(dev, c, who);
     }
     // in floating point: an integer quotient would round 1.5 Hz down to 1 Hz
     Publish(dev, c, clock / static_cast<FP32>(static_cast<INT32U>(h) + l));
@@ -237,7 +238,7 @@ INT32S CounterFreqStart(DEVICE_DATA* dev, unsigned c, FP32 gate_period) {
   dev->gate_level = 0;
   Store<INT16U>(dev->stop_high_flag[c], 0);
   Store<INT16U>(dev->stop_mid_flag[c], 0);
-  const INT32S rc = dev->gate_period[c] != 0 ? FreqManualStart(dev, c) : FreqMHConfig(dev, c);
+  const INT32S rc = dev->gate_period[c] != 0 ? FreqManualStart(dev, c) : FreqMHConfig(dev, c, Caller::Host);
   if (rc == ERR_NONE) {
     dev->cnt_src[c] = kUseFreq;
     OutStateSet(dev, GateOutput(c), kOutGate);
@@ -258,7 +259,7 @@ INT32S FreqRead(DEVICE_DATA* dev, unsigned c) {
   dev->gate_val[c] = kCoarseGateMs;
   WriteMode(dev, c, kModeGate);
   WriteMode(dev, c + 1, kModeGatedEdges);
-  const INT16U n = RunGate(dev, c, kCoarseLoad, 1, kCoarseGateMs * 2.0 + 10, PairMask(c));
+  const INT16U n = RunGate(dev, c, kCoarseLoad, 1, kCoarseGateMs * 2.0 + 10, PairMask(c), Caller::Host);
   if (n > 60000) {
     FreqOutResetIf(dev, GateOutput(c), kOutPwmIn);
     return ERR_VALUE_OUT_OF_RANGE;

@@ -53,7 +53,7 @@ VOID PWMStart(DEVICE_DATA* dev, unsigned c, FP32 f, bool master) {
   uOutpw(Fd(dev), RegLoad(c + 1), 1);
   IssuePairCommand(dev, c, kCmdLoadStart);
   const FP32 period_ms = 1000.0f / f;
-  SleepMs(period_ms < 1.0f ? 5.0 : static_cast<INT32U>(period_ms) * 2.0 + 10);
+  SleepMs(period_ms < 1.0f ? 5.0 : static_cast<INT32U>(period_ms) * 2.0 + 10, Caller::Host);
   IssuePairCommand(dev, c, kCmdLatch);
   INT16U high = uInpw(Fd(dev), RegHold(c)), low = uInpw(Fd(dev), RegHold(c + 1));
   if (high == 0xFFFF || low == 0xFFFF) high = low = 0;

@@ -94,12 +94,12 @@ INT16U OutState(DEVICE_DATA* dev, unsigned k) {
   return dev->freq_src[k];
 }
 
-VOID SleepMs(double ms) {
-  // Deferred cancellation, enabled for the sleep only: a measurement thread is cancelled here
-  // or not at all. (In the caller's thread this leaves its own setting as it was.)
-  int old = 0;
-  pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &old);
-  pthread_testcancel();
+VOID SleepMs(double ms, Caller who) {
+  const bool cancellable = who == Caller::Thread;
+  if (cancellable) {
+    pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, nullptr);
+    pthread_testcancel();
+  }
   if (ms > 0) {
     const double ns = ms * 1e6;
     struct timespec ts;
@@ -108,8 +108,10 @@ VOID SleepMs(double ms) {
     while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }
   }
-  pthread_testcancel();
-  pthread_setcancelstate(old, nullptr);
+  if (cancellable) {
+    pthread_testcancel();
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
+  }
 }
 
 }  // namespace lum::quorvel

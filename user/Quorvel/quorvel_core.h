@@ -124,8 +124,10 @@ VOID OutStateOr(DEVICE_DATA* dev, unsigned k, INT16U bits);
 INT16U OutState(DEVICE_DATA* dev, unsigned k);
 // resets output k when its state has any of `bits` (one step under out_mu)
 VOID FreqOutResetIf(DEVICE_DATA* dev, unsigned k, INT16U bits);
-// a sleep of `ms` milliseconds; in a measurement thread the only place it can be cancelled
-VOID SleepMs(double ms);
+// who sleeps: the caller's thread keeps its own cancellation setting; a measurement thread can
+// be cancelled in its sleeps and nowhere else
+enum class Caller : bool { Host, Thread };
+VOID SleepMs(double ms, Caller who);
 
 // ---------------------------------------------------------------- threads (cnt_threads.cpp)
 MeasureThread& Slot(DEVICE_DATA* dev, unsigned c, Role role);
