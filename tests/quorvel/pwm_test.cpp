@@ -30,6 +30,11 @@ TEST_F(Quorvel, ContinuousPwmOnADividedClock) {
   EXPECT_DOUBLE_EQ(p.clock_hz, 10e6);
   EXPECT_NEAR(p.period_s, 0.010, 1e-9);
   EXPECT_NEAR(p.duty, 0.5, 1e-9);
+  // a reset stops the PWM and its clock, and leaves counter 0 alone
+  ASSERT_EQ(reset(1), 0);
+  EXPECT_FALSE(model().pwm(1).running);
+  EXPECT_EQ(model().freq_output_reg(1), 0);
+  EXPECT_EQ(model().counter(0).strobes, 0u);
 }
 
 TEST_F(Quorvel, PwmOnTheMasterClock) {

@@ -96,6 +96,18 @@ TEST_F(QuorvelThreads, ResetCancelsAndJoins) {
   EXPECT_NEAR(read(0), 1000.0f, 0.01f);
 }
 
+TEST_F(QuorvelThreads, ResetAfterTheThreadEndedByItself) {
+  model().set_input(0, 7000.0);
+  read(0);
+  ASSERT_TRUE(asleep(1));
+  model().set_input(0, 20000.0);
+  lumsim::advance_clock(4 * kSecond);
+  ASSERT_TRUE(wait_for([&] { return thread_count() == base; }));
+  // the ended thread is joined, not cancelled: the reset succeeds and the counters are free
+  ASSERT_EQ(reset(0), 0);
+  EXPECT_EQ(event_start(0), 0);
+}
+
 TEST_F(QuorvelThreads, TwoPairsEachOnItsOwnCounter) {
   model().set_input(0, 7000.0);
   model().set_input(2, 20000.0);
