@@ -144,6 +144,9 @@ extern "C" {
 #define BOARD_DRAVEL_L 0x1C306u
 /* Gorvath waveform output board */
 #define BOARD_GORVATH 0xC321u
+/* Eskran boards */
+#define BOARD_ESKRAN_HDU 0xA100u
+#define BOARD_ESKRAN_HGU 0xA102u
 /* Quorvel digital I/O board with its counter block (compared as a 16-bit value) */
 #define BOARD_QUORVEL 0xE625u
 
