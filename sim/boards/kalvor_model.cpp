@@ -22,6 +22,9 @@ const QueueBoardVariant& kalvor_variant() {
 }
 
 KalvorModel::KalvorModel(uint32_t device_type) : DravelModel(kalvor_variant(), device_type) {
+  // the Kalvor's thirteen trims act through its own calibration path below, not the Dravel's
+  for (unsigned n = 0; n < DravelTrims::kCount; ++n) trim_path().term(n).slope = 0;
+  adc().set_front_end(nullptr);
   adc().set_input_override([this](unsigned channel, double* volts) { return calibration_input(channel, volts); });
 }
 
