@@ -163,6 +163,8 @@ extern "C" {
 #define BOARD_HESTREL 0xC323u
 #define BOARD_IVARO 0xC324u
 #define BOARD_SARNEL 0xC327u
+/* Quorvel digital I/O board with its counter block (compared as a 16-bit value) */
+#define BOARD_QUORVEL 0xE625u
 
 /* path of the kernel driver's control node (USB board look-up) */
 #define LUM_CONTROL_NODE "/dev/lumdaq254"
@@ -615,6 +617,28 @@ typedef struct PT_CounterPulseStart {
   INT16U GateMode;
   INT16U IsCascadeMode;
 } PT_CounterPulseStart;
+/* Quorvel counter block: records of its exported counter operations */
+typedef struct PT_CounterConfig {
+  INT16U usCounter;
+  INT16U usInitValue;
+  INT16U usCountMode;
+  INT16U usCountDirect;
+  INT16U usCountEdge;
+  INT16U usOutputEnable;
+  INT16U usOutputMode;
+  INT16U usClkSrc;
+  INT16U usGateSrc;
+  INT16U usGatePolarity;
+} PT_CounterConfig;
+typedef struct PT_CounterPWMSetting {
+  INT16U Port;
+  FP32 Period;   /* seconds */
+  FP32 HiPeriod; /* seconds */
+  INT32U OutCount;
+  INT16U GateMode;
+} PT_CounterPWMSetting;
+typedef struct PT_FreqOutStart { INT16U usChannel; INT16U usDivider; INT16U usFoutSrc; } PT_FreqOutStart;
+typedef struct PT_PWMStartRead { INT16U usChan; FP32* flHiperiod; FP32* flLowperiod; } PT_PWMStartRead;
 typedef struct PT_FAIIntStart {
   INT16U TrigSrc;
   INT32U SampleRate;
@@ -825,6 +849,16 @@ LUM_CHECK_SIZE(PT_CounterFreqRead, 8); LUM_CHECK_OFF(PT_CounterFreqRead, freq, 4
 LUM_CHECK_SIZE(PT_CounterPulseStart, 16); LUM_CHECK_OFF(PT_CounterPulseStart, period, 4);
 LUM_CHECK_OFF(PT_CounterPulseStart, UpCycle, 8); LUM_CHECK_OFF(PT_CounterPulseStart, GateMode, 12);
 LUM_CHECK_OFF(PT_CounterPulseStart, IsCascadeMode, 14);
+LUM_CHECK_SIZE(PT_CounterConfig, 20); LUM_CHECK_OFF(PT_CounterConfig, usInitValue, 2);
+LUM_CHECK_OFF(PT_CounterConfig, usCountMode, 4); LUM_CHECK_OFF(PT_CounterConfig, usCountDirect, 6);
+LUM_CHECK_OFF(PT_CounterConfig, usCountEdge, 8); LUM_CHECK_OFF(PT_CounterConfig, usOutputEnable, 10);
+LUM_CHECK_OFF(PT_CounterConfig, usOutputMode, 12); LUM_CHECK_OFF(PT_CounterConfig, usClkSrc, 14);
+LUM_CHECK_OFF(PT_CounterConfig, usGateSrc, 16); LUM_CHECK_OFF(PT_CounterConfig, usGatePolarity, 18);
+LUM_CHECK_SIZE(PT_CounterPWMSetting, 20); LUM_CHECK_OFF(PT_CounterPWMSetting, Period, 4);
+LUM_CHECK_OFF(PT_CounterPWMSetting, HiPeriod, 8); LUM_CHECK_OFF(PT_CounterPWMSetting, OutCount, 12);
+LUM_CHECK_OFF(PT_CounterPWMSetting, GateMode, 16);
+LUM_CHECK_SIZE(PT_FreqOutStart, 6); LUM_CHECK_OFF(PT_FreqOutStart, usDivider, 2); LUM_CHECK_OFF(PT_FreqOutStart, usFoutSrc, 4);
+LUM_CHECK_SIZE(PT_PWMStartRead, 12); LUM_CHECK_OFF(PT_PWMStartRead, flHiperiod, 4); LUM_CHECK_OFF(PT_PWMStartRead, flLowperiod, 8);
 LUM_CHECK_SIZE(PT_FAIIntStart, 24); LUM_CHECK_OFF(PT_FAIIntStart, SampleRate, 4); LUM_CHECK_OFF(PT_FAIIntStart, chan, 8);
 LUM_CHECK_OFF(PT_FAIIntStart, gain, 10); LUM_CHECK_OFF(PT_FAIIntStart, buffer, 12); LUM_CHECK_OFF(PT_FAIIntStart, count, 16);
 LUM_CHECK_OFF(PT_FAIIntStart, cyclic, 20); LUM_CHECK_OFF(PT_FAIIntStart, IntrCount, 22);

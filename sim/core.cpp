@@ -349,6 +349,7 @@ uint64_t virtual_now_ns(clockid_t clk) {
 uint64_t sim_now_ns() { return virtual_clock_on() ? virtual_now_ns(CLOCK_MONOTONIC) : real_monotonic_ns(); }
 
 void virtual_sleep_ns(uint64_t ns) {
+  if (stepped_sleep_ns(ns)) return;
   uint64_t before, after;
   {
     std::lock_guard<std::mutex> clk(g_clock_mu);
@@ -615,6 +616,7 @@ void reset() {
     l.locked = 0;
   }
   clear_faults();
+  use_stepped_sleeps(false);
   g_virtual.store(false);
   g_voffset_ns.store(0);
   g_realtime.store(false);

@@ -133,6 +133,12 @@ bool lock_accounting();
 void use_virtual_clock(bool on);
 void advance_clock(uint64_t usec);
 uint64_t now_usec();  // current time (virtual or real) in microseconds
+// Stepped sleeps (with the virtual clock on): the sleeps of every thread other than the one
+// that calls this wait until advance_clock has moved the clock past their end, instead of
+// advancing it themselves. Such a sleep is a cancellation point. reset() switches it off.
+void use_stepped_sleeps(bool on);
+int stepped_sleepers();         // threads waiting in a stepped sleep now
+uint64_t stepped_wakeups();     // stepped sleeps that have ended so far
 
 // ------------------------------------------------------------------ acquisition and events
 // Timing of the acquisition engine: stepped (default; tests call advance) or real time

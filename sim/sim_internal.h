@@ -143,6 +143,9 @@ uint64_t virtual_now_ns(clockid_t clk);  // only when virtual_clock_on()
 void virtual_sleep_ns(uint64_t ns);      // advance the virtual clock
 uint64_t sim_now_ns();                   // virtual time, or real monotonic time
 bool realtime_on();
+// Stepped sleeps (stepped_sleep.cpp): true when the sleep waited for the clock instead of
+// advancing it.
+bool stepped_sleep_ns(uint64_t ns);
 
 // ------------------------------------------------------------------ acquisition engine (engine.cpp)
 int acq_start(Device& dev, Descriptor& d, unsigned long code, const void* record);  // 0 or an errno

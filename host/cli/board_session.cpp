@@ -79,6 +79,8 @@ BoardSession::~BoardSession() {
 
 INT32S BoardSession::call(INT32U fid, PTR_T param2) const { return entry_(fid, handle_, param2); }
 
+void* BoardSession::export_address(const char* symbol) const { return lum_plugin_symbol(plugin_, symbol); }
+
 void BoardSession::check(INT32U fid, PTR_T param2) const {
   INT32S rc = call(fid, param2);
   if (rc != 0) throw PluginFailure(operation_name(fid), rc);

@@ -34,6 +34,16 @@ class BoardSession {
     check(fid, reinterpret_cast<PTR_T>(record));
   }
 
+  // An operation that the plug-in exports by name (for the operations its entry does not
+  // route): called with the handle and `arg`; 27 when the plug-in has no such export.
+  template <class A>
+  INT32S call_export(const char* symbol, A arg) const {
+    void* address = export_address(symbol);
+    if (address == nullptr) return ERR_FUNCTION_NOT_SUPPORTED;
+    return reinterpret_cast<INT32S (*)(PTR_T, A)>(address)(handle_, arg);
+  }
+  void* export_address(const char* symbol) const;
+
   const std::string& node() const { return node_; }
   const lum_devinfo& devinfo() const { return devinfo_; }
   const lum_board_type* board() const { return board_; }  // null for a type outside the table

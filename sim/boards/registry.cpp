@@ -13,6 +13,7 @@
 #include "mirsk_model.h"
 #include "pendrak_model.h"
 #include "sarnel_model.h"
+#include "quorvel_model.h"
 #include "taviro_model.h"
 
 namespace lumsim {
@@ -93,6 +94,8 @@ const std::vector<ModelInfo>& models() {
       {"pendrak_l", BOARD_PENDRAK_L, 16, "PendrakL: 16 inputs (12 bit), 1 output, DIO, 8254", &make_pendrak_model},
       {"kalvor", 0xC342u, 32, "Kalvor: 16 inputs (16 bit) with channel queue, DMA, 2 outputs, DIO, 8254, trims",
        &make_kalvor_model},
+      {"quorvel", 0xE625u, QuorvelModel::kWindow, "Quorvel: 1 DI and 1 DO port, 8 counters, frequency outputs, PWM",
+       &make_quorvel_model},
   };
   return all;
 }

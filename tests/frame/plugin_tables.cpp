@@ -82,6 +82,12 @@ const std::vector<PluginRow>& plugin_rows() {
         "INIT_Flag", "RDY_Flag", "Wr_DA_Data", "Wr_Coef", "Wr_Calib_Cmd", "RST51", "Reload_Par", "REF_V_n10V",
         "REF_V_0V", "REF_V_10V", "Rd_Calib_Mode", "Wr_Calib_Mode", "Wr_SYN_Bit", "Rd_SADC_Reg", "Wr_SADC_Reg",
         "Wr_SADC_CLK_L", "Wr_SADC_CLK_H", "Wr_SADC_CS_L", "Wr_SADC_CS_H", "Rd_SADC_DO", "AOBinaryOut"}},
+      {"drv_quorvel",
+       fids({{0, 1}, {26, 29}, {77, 78}, {108, 109}, {134, 136}}),
+       {},
+       {"DLL_CounterConfig", "DLL_CounterEventStart", "DLL_CounterEventRead", "DLL_CounterPulseStart",
+        "DLL_FreqOutStart", "DLL_FreqOutReset", "DLL_CounterFreqStart", "DLL_CounterFreqRead",
+        "DLL_CounterPWMSetting", "DLL_CounterPWMEnable", "DLL_PWMStartRead", "DLL_CounterReset"}},
   };
   return rows;
 }
