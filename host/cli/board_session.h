@@ -34,6 +34,9 @@ class BoardSession {
     check(fid, reinterpret_cast<PTR_T>(record));
   }
 
+  // Throws the PluginFailure of a refused call, with what the board allows where that is known.
+  [[noreturn]] void fail(INT32U fid, INT32S result, const std::string& operation = "") const;
+
   const std::string& node() const { return node_; }
   const lum_devinfo& devinfo() const { return devinfo_; }
   const lum_board_type* board() const { return board_; }  // null for a type outside the table

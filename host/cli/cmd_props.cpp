@@ -52,12 +52,12 @@ int run_prop(const GlobalOptions& options, const CommandArgs& raw) {
       request.assign(sizeof(AORANGESET), 0);
     }
     PropertyReply reply = get_property(board, id, request);
-    if (reply.result != 0) throw PluginFailure("DeviceGetProperty " + property_name(id), reply.result);
+    if (reply.result != 0) board.fail(109, reply.result, "DeviceGetProperty " + property_name(id));
     std::printf("%s\n", format_property(id, reply.bytes).c_str());
     return 0;
   }
   INT32S rc = set_property(board, id, value);
-  if (rc != 0) throw PluginFailure("DeviceSetProperty " + property_name(id), rc);
+  if (rc != 0) board.fail(108, rc, "DeviceSetProperty " + property_name(id));
   return 0;
 }
 

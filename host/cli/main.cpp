@@ -7,6 +7,7 @@
 #include "cli_args.h"
 #include "command.h"
 #include "failures.h"
+#include "interrupt.h"
 #include "simulator_launch.h"
 
 namespace {
@@ -88,9 +89,10 @@ int main(int argc, char** argv) {
   if (!cmd) return usage_error(std::string("unknown command '") + argv[i] + "'");
   CommandArgs args(argv + i + 1, argv + argc);
 
+  int status = 1;
   try {
     plan_simulator(argv, sim_boards);
-    return cmd->run(options, args);
+    status = cmd->run(options, args);
   } catch (const UsageError& e) {
     return command_usage_error(*cmd, e.what());
   } catch (const PluginFailure& e) {
@@ -103,5 +105,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::fprintf(stderr, "lumdaq: %s: %s\n", cmd->name, e.what());
   }
-  return 1;
+  // A command stopped by a signal has cleaned up: end as that signal would have ended it.
+  finish_as_signalled();
+  return status;
 }

@@ -1,11 +1,14 @@
 #include "scan_run.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <memory>
 
-#include "csv_writer.h"
 #include "interrupt.h"
 #include "progress_bar.h"
 
@@ -37,6 +40,7 @@ class RunningAcquisition {
   }
   void started() { running_ = true; }
   void stop() {
+    if (!running_) return;
     running_ = false;
     board_.check(129, PTR_T{0});
   }
@@ -46,33 +50,50 @@ class RunningAcquisition {
   bool running_ = false;
 };
 
+const char* signal_word(int sig) {
+  switch (sig) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "a signal";
+  }
+}
+
 class ScanRun {
  public:
-  ScanRun(const BoardSession& board, const ScanRequest& request, const ScanPlan& plan, uint32_t half_fifo)
+  ScanRun(const BoardSession& board, const ScanRequest& request, const ScanPlan& plan, uint32_t half_fifo,
+          const ScanHeader& header)
       : board_(board),
         request_(request),
         plan_(plan),
         half_fifo_(half_fifo),
+        limit_(request.cyclic ? std::numeric_limits<uint64_t>::max() : request.count),
         buffer_(aligned_array<INT16U>(plan.buffer_samples)),
         volts_(plan.half_samples),
-        stats_(request.channels),
-        progress_(request.cyclic ? 0 : plan.buffer_samples) {
-    if (request.csv) csv_ = std::make_unique<CsvWriter>(*request.csv, request.start, request.channels);
+        progress_(request.cyclic ? 0 : request.count) {
+    result_.stats = ChannelStats(request.channels);
+    if (request.out) out_ = open_scan_output(request.format, *request.out, header);
   }
 
   void run() {
     enable_events();
     start();
-    wait_for_halves();
-    acquisition_.stop();
+    wait();
+    finish();
     progress_.finish();
-    if (csv_) csv_->close();
+    if (out_) {
+      ScanEnd end{result_.samples, result_.lost,
+                  result_.stop_signal ? std::string("stopped by ") + signal_word(result_.stop_signal) : "complete"};
+      out_->close(end);
+      result_.rows = out_->rows();
+    }
   }
 
-  ScanResult result() {
-    ScanResult r{stats_, overruns_, stopped_by_user_, csv_ ? csv_->rows() : 0};
-    return r;
-  }
+  ScanResult result() const { return result_; }
 
  private:
   void enable_events() {
@@ -91,16 +112,50 @@ class ScanRun {
     s.GainList = const_cast<INT16U*>(request_.gains.data());
     s.buffer = buffer_.get();
     s.count = plan_.buffer_samples;
-    s.cyclic = request_.cyclic ? 1 : 0;
-    // At slow rates an interrupt per sample costs nothing and lets the progress bar move
-    // smoothly; faster scans are taken a FIFO half at a time.
+    s.cyclic = request_.cyclic || plan_.refill ? 1 : 0;
+    // At slow rates an interrupt per sample costs nothing and lets the scan stop right at its
+    // count; faster scans are taken a FIFO half at a time.
     s.IntrCount = request_.rate <= kPerSampleRate ? 1 : static_cast<INT16U>(half_fifo_);
     board_.check(58, &s);
     acquisition_.started();
   }
 
-  // Copies one half out in volts and clears its ready flag (the transfer does that).
+  // Samples delivered since the start, from the 32-bit count of the status.
+  PT_FAICheck status() {
+    PT_FAICheck s{};
+    board_.check(63, &s);
+    delivered_ += static_cast<INT32U>(s.retrieved - last_retrieved_);
+    last_retrieved_ = s.retrieved;
+    return s;
+  }
+
+  // Copies out what half `half` holds beyond the samples already taken.
   void take_half(unsigned half) {
+    std::vector<HalfSegment> segments = half_segments(half, delivered_, next_, plan_.half_samples);
+    bool transferred = false;
+    for (const HalfSegment& seg : segments) {
+      if (seg.first >= limit_) break;
+      if (!transferred) {
+        transfer(half);
+        transferred = true;
+      }
+      if (seg.first > next_) {
+        const uint64_t lost = seg.first - next_;
+        result_.lost += lost;
+        if (out_) out_->gap(seg.first, lost);
+      }
+      const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(seg.count, limit_ - seg.first));
+      const float* v = volts_.data() + seg.offset;
+      result_.stats.add(seg.first, v, n);
+      if (out_) out_->samples(seg.first, v, n);
+      result_.samples += n;
+      next_ = seg.first + n;
+    }
+    progress_.update(result_.samples, result_.overruns);
+  }
+
+  // One whole half in volts; the transfer also clears its ready flag.
+  void transfer(unsigned half) {
     PT_FAITransfer t{};
     INT16U overrun = 0;
     t.DataBuffer = volts_.data();
@@ -109,136 +164,120 @@ class ScanRun {
     t.count = plan_.half_samples;
     t.overrun = &overrun;
     board_.check(64, &t);
-    stats_.add(volts_.data(), plan_.half_samples);
-    if (csv_) csv_->write_scans(volts_.data(), plan_.half_samples);
-    taken_[half] = true;
-    progress_.update(stats_.total(), overruns_);
   }
 
-  bool all_taken() const { return !request_.cyclic && taken_[0] && taken_[1]; }
-
-  void take_remaining() {
-    for (unsigned h = 0; h < 2; ++h)
-      if (!taken_[h]) take_half(h);
+  // Stops the board and takes what both halves still hold, oldest first.
+  void finish() {
+    status();
+    acquisition_.stop();
+    const uint64_t h = plan_.half_samples;
+    const unsigned older = ((next_ / h) % 2 == 0) ? 0u : 1u;  // the half that holds next_
+    take_half(older);
+    take_half(1u - older);
   }
 
-  // Waits in short steps so that Ctrl+C is noticed quickly even at slow rates.
+  bool reached_count() const { return delivered_ >= limit_; }
+
+  // Waits in short steps so that a stop signal or the count is noticed quickly at any rate.
   long wait_step_ms() const {
-    const double half_ms = 1000.0 * plan_.half_samples / request_.rate;
-    return static_cast<long>(std::min(250.0, std::max(100.0, half_ms)));
+    double ms = 250.0;
+    if (!request_.cyclic && limit_ > delivered_) ms = std::min(ms, 1000.0 * static_cast<double>(limit_ - delivered_) / request_.rate);
+    return static_cast<long>(std::max(10.0, ms));
   }
 
   static constexpr uint32_t kPerSampleRate = 5000;  // S/s
 
-  // No event for this long means the board has stopped delivering.
+  // No sample for this long means the board has stopped delivering.
   long stall_limit_ms() const {
     const double half_ms = 1000.0 * plan_.half_samples / request_.rate;
     return static_cast<long>(std::max(5000.0, 4 * half_ms + 2000.0));
   }
 
-  void wait_for_halves() {
+  void wait() {
     catch_interrupt();
     long idle_ms = 0;
-    while (!all_taken()) {
+    for (;;) {
       if (interrupted()) {
-        stopped_by_user_ = true;
+        result_.stop_signal = stop_signal();
         return;
       }
       PT_CheckEvent check{0, static_cast<INT32U>(wait_step_ms())};
       INT32S rc = board_.call(78, &check);
       if (rc == ERR_INTERRUPTED) continue;
-      if (rc != 0) throw PluginFailure(operation_name(78), rc);
+      if (rc != 0) board_.fail(78, rc);
+      const uint64_t before = delivered_;
+      PT_FAICheck s = status();
+      if (delivered_ != before) idle_ms = 0;
       if (check.EventType == EVT_NONE) {
         idle_ms += static_cast<long>(check.Milliseconds);
-        PT_FAICheck status{};
-        board_.check(63, &status);
-        if (status.retrieved != last_retrieved_) idle_ms = 0;  // samples are still arriving
-        last_retrieved_ = status.retrieved;
-        progress_.update(std::max<uint64_t>(stats_.total(), status.retrieved), overruns_);
-        if (!request_.cyclic && status.stopped) {
-          take_remaining();
-          return;
-        }
+        progress_.update(std::min(delivered_, limit_), result_.overruns);
         if (idle_ms > stall_limit_ms())
           throw HostError("scan: no data from " + board_.node() + " for " + std::to_string(idle_ms / 1000) + " s");
-        continue;
       }
-      idle_ms = 0;
       switch (check.EventType) {
         case EVT_AI_LOW_HALF_READY:
-          if (request_.cyclic || !taken_[0]) take_half(0);
+          take_half(0);
           break;
         case EVT_AI_HIGH_HALF_READY:
-          if (request_.cyclic || !taken_[1]) take_half(1);
+          take_half(1);
           break;
         case EVT_AI_OVERRUN:
-          ++overruns_;
+          ++result_.overruns;
           board_.check(118, PTR_T{EVT_AI_OVERRUN});
-          progress_.update(stats_.total(), overruns_);
-          break;
-        case EVT_AI_TERMINATED:
-          if (!request_.cyclic) {
-            take_remaining();
-            return;
-          }
           break;
         default:
           break;
       }
+      if (reached_count() || s.stopped) return;
     }
-  }
-
-  // A one-shot acquisition that has ended without a final event still holds its data.
-  bool poll_stopped() {
-    if (request_.cyclic) return false;
-    PT_FAICheck status{};
-    board_.check(63, &status);
-    return status.stopped != 0;
   }
 
   const BoardSession& board_;
   const ScanRequest& request_;
   const ScanPlan plan_;
   const uint32_t half_fifo_;
+  const uint64_t limit_;  // index of the first sample not wanted
   std::unique_ptr<INT16U[], AlignedFree> buffer_;
   std::vector<FP32> volts_;
-  ChannelStats stats_;
   ProgressBar progress_;
-  std::unique_ptr<CsvWriter> csv_;
+  std::unique_ptr<ScanOutput> out_;
   RunningAcquisition acquisition_{board_};
-  bool taken_[2] = {false, false};
   INT32U last_retrieved_ = 0;
-  unsigned overruns_ = 0;
-  bool stopped_by_user_ = false;
+  uint64_t delivered_ = 0;  // samples the board has written since the start
+  uint64_t next_ = 0;       // index of the next sample to take
+  ScanResult result_;
 };
 
 }  // namespace
 
-ScanResult run_scan(const BoardSession& board, const ScanRequest& request, const ScanPlan& plan, uint32_t half_fifo) {
-  ScanRun scan(board, request, plan, half_fifo);
+ScanResult run_scan(const BoardSession& board, const ScanRequest& request, const ScanPlan& plan, uint32_t half_fifo,
+                    const ScanHeader& header) {
+  ScanRun scan(board, request, plan, half_fifo, header);
   scan.run();
   return scan.result();
 }
 
-void print_scan_summary(const ScanRequest& request, const ScanResult& result) {
-  FILE* out = request.csv && *request.csv == "-" ? stderr : stdout;
+void print_scan_summary(const ScanRequest& request, const ScanHeader& header, const ScanResult& result) {
+  FILE* out = request.out && *request.out == "-" ? stderr : stdout;
   const ChannelStats& stats = result.stats;
-  const uint64_t per_channel = stats.total() / request.channels;
-  std::fprintf(out, "scan: %u channel%s from ch%u at %u S/s, %llu samples (%llu per channel), %u overrun%s%s\n",
-               request.channels, request.channels == 1 ? "" : "s", request.start, request.rate,
-               static_cast<unsigned long long>(stats.total()), static_cast<unsigned long long>(per_channel),
-               result.overruns, result.overruns == 1 ? "" : "s", result.stopped_by_user ? ", stopped by Ctrl+C" : "");
+  std::string stopped;
+  if (result.stop_signal) stopped = std::string(", stopped by ") + signal_word(result.stop_signal);
+  std::fprintf(out, "scan: %u channel%s at %s S/s, %llu samples (%llu scans), %u overrun%s, %llu samples lost%s\n",
+               request.channels, request.channels == 1 ? "" : "s", std::to_string(request.rate).c_str(),
+               static_cast<unsigned long long>(result.samples),
+               static_cast<unsigned long long>(result.samples / request.channels), result.overruns,
+               result.overruns == 1 ? "" : "s", static_cast<unsigned long long>(result.lost), stopped.c_str());
   std::fprintf(out, "%-8s %12s %12s %12s\n", "channel", "min", "mean", "max");
   for (size_t c = 0; c < stats.channels().size(); ++c) {
     const ChannelStats::Summary& s = stats.channels()[c];
-    std::string name = "ch" + std::to_string(request.start + c);
+    const std::string& name = header.labels[c];
     if (s.count == 0)
       std::fprintf(out, "%-8s %12s %12s %12s\n", name.c_str(), "-", "-", "-");
     else
       std::fprintf(out, "%-8s %12.6f %12.6f %12.6f\n", name.c_str(), s.min, s.mean(), s.max);
   }
-  if (request.csv && *request.csv != "-")
-    std::fprintf(out, "wrote %llu rows to %s\n", static_cast<unsigned long long>(result.csv_rows), request.csv->c_str());
+  if (request.out && *request.out != "-")
+    std::fprintf(out, "wrote %llu rows to %s\n", static_cast<unsigned long long>(result.rows), request.out->c_str());
 }
 
 }  // namespace lumdaq

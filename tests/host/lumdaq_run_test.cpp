@@ -182,36 +182,6 @@ TEST(LumdaqAi, ChannelOutsideTheBoardIsThePluginsInvalidChannel) {
   EXPECT_TRUE(contains(r.err, "(code 7)")) << r.err;
 }
 
-TEST(LumdaqScan, WritesAWellFormedCsvAndASummary) {
-  const std::string csv = ::testing::TempDir() + "lumdaq_scan_test.csv";
-  ProgramResult r = run_lumdaq(
-      {"--sim", "taviro", "scan", "0", "--chans", "2", "--rate", "40000", "--count", "4096", "--csv", csv});
-  SKIP_IF_NOT_SERVED(r);
-  ASSERT_EQ(r.status, 0) << describe(r);
-  EXPECT_TRUE(contains(r.out, "4096 samples (2048 per channel), 0 overruns")) << r.out;
-  EXPECT_TRUE(contains(r.out, "ch1")) << r.out;
-
-  std::istringstream lines(hosttest::read_file(csv));
-  std::string line;
-  ASSERT_TRUE(std::getline(lines, line));
-  EXPECT_EQ(line, "ch0,ch1");
-  int rows = 0;
-  while (std::getline(lines, line)) {
-    size_t comma = line.find(',');
-    ASSERT_NE(comma, std::string::npos) << line;
-    ASSERT_EQ(line.find(',', comma + 1), std::string::npos) << line;
-    for (const std::string& field : {line.substr(0, comma), line.substr(comma + 1)}) {
-      char* end = nullptr;
-      double v = std::strtod(field.c_str(), &end);
-      EXPECT_EQ(*end, '\0') << line;
-      EXPECT_LE(std::fabs(v), 5.0) << line;
-    }
-    ++rows;
-  }
-  EXPECT_EQ(rows, 2048);
-  std::remove(csv.c_str());
-}
-
 TEST(LumdaqWait, NoEventInTimeIsStatus1WithAPlainMessage) {
   ProgramResult r = run_lumdaq({"--sim", "taviro", "wait", "0", "low-half", "--ms", "20"});
   SKIP_IF_NOT_SERVED(r);

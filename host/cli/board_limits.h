@@ -1,0 +1,35 @@
+// What a board accepts, learnt from its plug-in: each limit is found by asking the operation
+// itself with values on both sides of it (the plug-in refuses a channel beyond the board with
+// ERR_INVALID_CHANNEL, a rate above its limit with ERR_INVALID_SAMPLE_RATE, ...), so every
+// board reports its own limits without a table in the tool. The probes only use requests
+// that leave the board as it was: polled conversions, output scaling without output,
+// counter reads, and acquisition starts refused for their missing buffer.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board_session.h"
+
+namespace lumdaq {
+
+// Analog-input channels 0..N-1 (nothing: the board has no analog input).
+std::optional<unsigned> ai_channel_count(const BoardSession& board);
+// Gain codes the plug-in accepts on channel 0, ascending (codes 0 to 63 are asked).
+std::vector<unsigned> ai_gain_codes(const BoardSession& board);
+// Analog-output channels (0: none).
+unsigned ao_channel_count(const BoardSession& board);
+// Highest code an output channel takes: the code its range's top scales to.
+std::optional<unsigned> ao_max_code(const BoardSession& board);
+// User counters (0: none).
+unsigned counter_count(const BoardSession& board);
+// Highest rate in S/s that the plug-in's single-channel interrupt start accepts (nothing when
+// its answer does not depend on the rate).
+std::optional<unsigned> max_acquisition_rate(const BoardSession& board);
+
+// Words for a refusal: "this board has analog input channels 0-15", "" when nothing useful is
+// known. `fid` is the refused operation, `result` its code.
+std::string explain_refusal(const BoardSession& board, INT32U fid, INT32S result);
+
+}  // namespace lumdaq
