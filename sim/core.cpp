@@ -53,6 +53,16 @@ Logs& logs() {
   static Logs* l = new Logs;
   return *l;
 }
+// Entries kept per log; tools run with 0 (no logs), tests with no bound.
+std::atomic<size_t> g_log_limit{kUnlimitedLog};
+
+// A bounded log drops its oldest quarter at once, so that appending stays cheap.
+template <class T>
+void bound(std::vector<T>& log, size_t limit) {
+  if (log.size() <= limit) return;
+  const size_t drop = std::max<size_t>(log.size() - limit, limit / 4);
+  log.erase(log.begin(), log.begin() + std::ptrdiff_t(std::min(drop, log.size())));
+}
 std::atomic<uint64_t> g_seq{0};
 
 struct FaultEntry {
@@ -284,14 +294,22 @@ int take_wait_fault(const Descriptor& d) {
 // ------------------------------------------------------------------ logs and faults
 uint64_t next_seq() { return g_seq.fetch_add(1) + 1; }
 
+bool logging_on() { return g_log_limit.load(std::memory_order_relaxed) != 0; }
+
 void log_request(Request&& r, bool unexpected) {
+  const size_t limit = g_log_limit.load(std::memory_order_relaxed);
+  if (limit == 0) return;
   Logs& l = logs();
   std::lock_guard<std::mutex> lk(l.mu);
   l.requests.push_back(std::move(r));
   l.unexpected.push_back(unexpected);
+  bound(l.requests, limit);
+  bound(l.unexpected, limit);
 }
 
 void log_reg(const std::string& path, uint32_t offset, unsigned width, bool write, uint32_t value) {
+  const size_t limit = g_log_limit.load(std::memory_order_relaxed);
+  if (limit == 0) return;
   RegAccess a;
   a.seq = next_seq();
   a.path = path;
@@ -302,6 +320,7 @@ void log_reg(const std::string& path, uint32_t offset, unsigned width, bool writ
   Logs& l = logs();
   std::lock_guard<std::mutex> lk(l.mu);
   l.regs.push_back(std::move(a));
+  bound(l.regs, limit);
 }
 
 void log_lock(bool lock, const void* addr, size_t len) {
@@ -514,6 +533,9 @@ __attribute__((constructor)) void configure_from_environment() {
   }
   g_control_always.store(true);
   registry().control_always = true;
+  // A tool runs for hours: it keeps no logs unless LUMDAQ_SIM_LOG asks for the last N entries.
+  const char* keep = getenv("LUMDAQ_SIM_LOG");
+  g_log_limit.store(keep && *keep ? size_t(strtoull(keep, nullptr, 0)) : 0);
   for (auto& dev : all_devices()) {
     std::lock_guard<std::recursive_mutex> lk(dev->mu);
     if (dev->board) dev->board->use_demo_defaults();
@@ -601,6 +623,7 @@ void reset() {
   devs.clear();  // joins the real-time workers
   control.reset();
   clear_logs();
+  g_log_limit.store(kUnlimitedLog);
   {
     Logs& l = logs();
     std::lock_guard<std::mutex> lk(l.mu);
@@ -657,6 +680,17 @@ std::vector<RegAccess> reg_log(const std::string& path) {
     if (a.path == path) out.push_back(a);
   return out;
 }
+
+void set_log_limit(size_t entries) {
+  g_log_limit.store(entries);
+  Logs& l = logs();
+  std::lock_guard<std::mutex> lk(l.mu);
+  bound(l.requests, entries);
+  bound(l.unexpected, entries);
+  bound(l.regs, entries);
+}
+
+size_t log_limit() { return g_log_limit.load(); }
 
 void clear_logs() {
   Logs& l = logs();

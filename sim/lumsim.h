@@ -91,6 +91,12 @@ struct RegAccess {
 };
 std::vector<RegAccess> reg_log(const std::string& path = "");
 void clear_logs();  // request, register, lock logs (not the faults)
+// How many entries the request and register logs keep each: the newest `entries` (older ones
+// are dropped), none with 0. Tests keep everything (the default, and again after reset());
+// tools configured through LUMDAQ_SIM keep nothing unless LUMDAQ_SIM_LOG=N asks for N.
+constexpr size_t kUnlimitedLog = SIZE_MAX;
+void set_log_limit(size_t entries);
+size_t log_limit();
 
 // ------------------------------------------------------------------ fault injection
 struct Fault {

@@ -126,6 +126,7 @@ int take_wait_fault(const Descriptor& d);
 
 // ------------------------------------------------------------------ logs and faults
 uint64_t next_seq();
+bool logging_on();  // false: requests need no copies for the log
 void log_request(Request&& r, bool unexpected);
 void log_reg(const std::string& path, uint32_t offset, unsigned width, bool write, uint32_t value);
 void log_lock(bool lock, const void* addr, size_t len);

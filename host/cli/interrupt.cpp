@@ -48,6 +48,7 @@ void finish_as_signalled() {
 }
 
 bool pause_ms(long ms) {
+  if (ms <= 0) return !interrupted();  // even a zero sleep costs the timer slack
   struct timespec left {ms / 1000, (ms % 1000) * 1000000L};
   while (!interrupted() && nanosleep(&left, &left) != 0 && errno == EINTR) {
   }

@@ -2,6 +2,7 @@
 // simulator preloaded).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -180,6 +181,16 @@ TEST(LumdaqAi, ChannelOutsideTheBoardIsThePluginsInvalidChannel) {
   SKIP_IF_NOT_SERVED(r);
   EXPECT_EQ(r.status, 1) << describe(r);
   EXPECT_TRUE(contains(r.err, "(code 7)")) << r.err;
+}
+
+// The simulator keeps no logs for a tool, so a long series costs no memory.
+TEST(LumdaqAi, ALongSeriesHoldsItsMemoryFlat) {
+  ProgramResult shortrun = run_lumdaq({"--sim", "taviro", "ai", "0", "--chan", "0", "--count", "1000", "--interval", "0"});
+  ProgramResult longrun = run_lumdaq({"--sim", "taviro", "ai", "0", "--chan", "0", "--count", "100000", "--interval", "0"});
+  ASSERT_EQ(shortrun.status, 0) << describe(shortrun);
+  ASSERT_EQ(longrun.status, 0) << describe(longrun);
+  EXPECT_EQ(std::count(longrun.out.begin(), longrun.out.end(), '\n'), 100000);
+  EXPECT_LT(longrun.max_rss_kb - shortrun.max_rss_kb, 4096) << shortrun.max_rss_kb << " KB against " << longrun.max_rss_kb;
 }
 
 TEST(LumdaqWait, NoEventInTimeIsStatus1WithAPlainMessage) {

@@ -12,6 +12,7 @@ namespace hosttest {
 struct ProgramResult {
   int status = -1;  // exit status, or 128 + signal number
   std::string out, err;
+  long max_rss_kb = 0;  // peak resident memory of the child
 };
 
 // Runs `program` with `args`; `env_changes` are "NAME=value" (set) or "NAME" (unset).
