@@ -102,7 +102,6 @@ bool is_usb_type(uint32_t t) {
 
 void* worker_main(void* p) {
   Device* dev = static_cast<Device*>(p);
-  uint64_t last = real_monotonic_ns();
   while (!dev->quit.load()) {
     struct timespec tick {0, 1000000};
     real::nanosleep(&tick, nullptr);
@@ -110,11 +109,7 @@ void* worker_main(void* p) {
     if (!g_realtime.load()) continue;
     NoCancel nc;
     std::lock_guard<std::recursive_mutex> lk(dev->mu);
-    if (!g_virtual.load()) {
-      uint64_t now = real_monotonic_ns();
-      if (dev->board) dev->board->time_advanced(now / 1000u, (now - last) / 1000u);
-      last = now;
-    }
+    bring_board_time(*dev);
     acq_catch_up(*dev, sim_now_ns());
   }
   return nullptr;
@@ -161,8 +156,17 @@ Device::~Device() {
   }
 }
 
+void bring_board_time(Device& dev) {
+  if (!dev.worker_started || !g_realtime.load() || g_virtual.load()) return;
+  const uint64_t now_us = real_monotonic_ns() / 1000u;
+  // Whole microseconds since the last step: no fraction is lost between steps.
+  if (dev.board && now_us > dev.board_time_us) dev.board->time_advanced(now_us, now_us - dev.board_time_us);
+  dev.board_time_us = now_us;
+}
+
 void Device::start_worker() {
   if (worker_started) return;
+  board_time_us = real_monotonic_ns() / 1000u;
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &old);  // signals belong to the caller's threads

@@ -392,6 +392,7 @@ int dispatch(Ctx& c) {
 long sim_ioctl(Descriptor& d, unsigned long code, uintptr_t arg) {
   Device& dev = *d.dev;
   std::lock_guard<std::recursive_mutex> lk(dev.mu);
+  bring_board_time(dev);
   Request r;
   r.seq = next_seq();
   r.fd = d.fd;

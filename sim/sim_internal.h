@@ -106,11 +106,17 @@ struct Device {
   // real-time worker
   pthread_t worker{};
   bool worker_started = false;
+  uint64_t board_time_us = 0;  // real time the board model has been told of
   std::atomic<bool> quit{false};
 
   ~Device();
   void start_worker();
 };
+
+// Real-time mode on the real clock: tells the board of the time passed since it last heard, so
+// that a register read sees the inputs (counter pulses, say) up to this moment rather than up to
+// the worker's last tick. Called with dev.mu held.
+void bring_board_time(Device& dev);
 
 std::shared_ptr<Device> find_device(const std::string& path);
 std::vector<std::shared_ptr<Device>> all_devices();

@@ -193,6 +193,21 @@ TEST(LumdaqAi, ALongSeriesHoldsItsMemoryFlat) {
   EXPECT_LT(longrun.max_rss_kb - shortrun.max_rss_kb, 4096) << shortrun.max_rss_kb << " KB against " << longrun.max_rss_kb;
 }
 
+class LumdaqFrequency : public ::testing::TestWithParam<int> {};
+
+// The simulated Taviro's counter input is a 1 kHz square wave; a reading over any gate may miss
+// or gain one pulse, no more (the board's counter follows the clock up to each register read).
+TEST_P(LumdaqFrequency, IsWithinOneCountOfTheInputAtEveryGate) {
+  const int gate_ms = GetParam();
+  ProgramResult r = run_lumdaq({"--sim", "taviro", "counter", "0", "freq", "--ms", std::to_string(gate_ms)});
+  ASSERT_EQ(r.status, 0) << describe(r);
+  const double hz = std::strtod(r.out.c_str(), nullptr);
+  const double one_count = 1000.0 / gate_ms;
+  EXPECT_NEAR(hz, 1000.0, 1.2 * one_count) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gates, LumdaqFrequency, ::testing::Values(10, 50, 200));
+
 TEST(LumdaqWait, NoEventInTimeIsStatus1WithAPlainMessage) {
   ProgramResult r = run_lumdaq({"--sim", "taviro", "wait", "0", "low-half", "--ms", "20"});
   SKIP_IF_NOT_SERVED(r);
