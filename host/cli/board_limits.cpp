@@ -1,6 +1,9 @@
 #include "board_limits.h"
 
+#include <cmath>
 #include <cstdio>
+
+#include "board_capabilities.h"
 
 namespace lumdaq {
 
@@ -52,23 +55,31 @@ bool is_ai_operation(INT32U fid) { return (fid >= 3 && fid <= 11) || (fid >= 57 
 bool is_ao_operation(INT32U fid) { return (fid >= 14 && fid <= 17) || fid == 92; }
 bool is_counter_operation(INT32U fid) { return fid >= 30 && fid <= 35; }
 
-std::string range_text(const char* what, unsigned count) {
-  if (count == 0) return std::string("this board has no ") + what;
-  if (count == 1) return std::string("this board has ") + what + " 0 only";
-  return std::string("this board has ") + what + " 0-" + std::to_string(count - 1);
+// "this board has analog input channels 0-15", "... only counter 0", "... no counter"
+std::string range_text(const std::string& one, unsigned count) {
+  if (count == 0) return "this board has no " + one;
+  if (count == 1) return "this board has only " + one + " 0";
+  return "this board has " + one + "s 0-" + std::to_string(count - 1);
 }
 
-std::string list_text(const std::vector<unsigned>& values) {
-  std::string out;
-  for (size_t i = 0; i < values.size(); ++i) {
-    size_t j = i;
-    while (j + 1 < values.size() && values[j + 1] == values[j] + 1) ++j;
-    if (!out.empty()) out += ", ";
-    out += std::to_string(values[i]);
-    if (j > i) out += "-" + std::to_string(values[j]);
-    i = j;
+INT32S start_pulse(const BoardSession& board, unsigned counter, double period) {
+  PT_CounterPulseStart start{};
+  start.counter = static_cast<INT16U>(counter);
+  start.period = static_cast<FP32>(period);
+  start.UpCycle = static_cast<FP32>(period / 2);
+  return board.call(34, &start);
+}
+
+// The edge between a refused period and an accepted one, found in halves of their ratio.
+double period_edge(const BoardSession& board, unsigned counter, double refused, double accepted) {
+  for (int i = 0; i < 48; ++i) {
+    const double mid = std::sqrt(refused * accepted);
+    if (start_pulse(board, counter, mid) == 0)
+      accepted = mid;
+    else
+      refused = mid;
   }
-  return out;
+  return accepted;
 }
 
 }  // namespace
@@ -94,14 +105,24 @@ unsigned ao_channel_count(const BoardSession& board) {
   return first_refused(kMaxOutputs, [&](unsigned c) { return scale_output(board, c, 0.0f, &code) == ERR_INVALID_CHANNEL; });
 }
 
-std::optional<unsigned> ao_max_code(const BoardSession& board) {
-  if (ao_channel_count(board) == 0) return std::nullopt;
-  // Configure a known range on channel 0 of this session: its top gives the highest code.
-  PT_AOConfig config{0, 0, 10.0f, 0.0f};
-  if (board.call(14, &config) != 0) return std::nullopt;
+std::optional<unsigned> ao_max_code(const BoardSession& board, unsigned chan, float max_volts) {
   INT16U code = 0;
-  if (scale_output(board, 0, 10.0f, &code) != 0) return std::nullopt;
+  if (scale_output(board, chan, max_volts, &code) != 0) return std::nullopt;
   return code;
+}
+
+unsigned digital_port_count(const BoardSession& board, INT32U read_fid) {
+  constexpr unsigned kMaxPorts = 64;
+  auto read = [&](unsigned port) {
+    INT8U byte = 0;
+    lum_struct request{};
+    request.portstart = port;
+    request.portcount = 1;
+    request.buffer = &byte;
+    return board.call(read_fid, &request);
+  };
+  if (read(0) != 0) return 0;
+  return first_refused(kMaxPorts, [&](unsigned p) { return read(p) != 0; });
 }
 
 unsigned counter_count(const BoardSession& board) {
@@ -125,22 +146,50 @@ std::optional<unsigned> max_acquisition_rate(const BoardSession& board) {
   return first - 1;
 }
 
+std::optional<std::pair<double, double>> pulse_periods(const BoardSession& board, unsigned counter) {
+  std::optional<std::pair<double, double>> found;
+  for (double p = 1e-9; p <= 1e4 && !found; p *= 10)
+    if (start_pulse(board, counter, p) == 0) found = std::pair{p, p};
+  if (found) {
+    const double inside = found->first;
+    found->first = period_edge(board, counter, 1e-12, inside);
+    found->second = period_edge(board, counter, 1e6, inside);
+  }
+  // The probes leave the counter as the caller would find it after a refused start: stopped.
+  board.call(35, PTR_T{counter});
+  return found;
+}
+
+std::vector<std::string> channel_labels(unsigned start, unsigned count, std::optional<unsigned> board_channels) {
+  std::vector<std::string> labels;
+  for (unsigned i = 0; i < count; ++i) {
+    unsigned chan = start + i;
+    if (board_channels && *board_channels > 0 && start < *board_channels) chan %= *board_channels;
+    labels.push_back("ch" + std::to_string(chan));
+  }
+  return labels;
+}
+
 std::string explain_refusal(const BoardSession& board, INT32U fid, INT32S result) {
   if (result == ERR_INVALID_CHANNEL) {
     if (is_ai_operation(fid))
-      if (std::optional<unsigned> n = ai_channel_count(board)) return range_text("analog input channels", *n);
-    if (is_ao_operation(fid)) return range_text("analog output channels", ao_channel_count(board));
-    if (is_counter_operation(fid)) return range_text("counters", counter_count(board));
+      if (std::optional<unsigned> n = ai_channel_count(board)) return range_text("analog input channel", *n);
+    if (is_ao_operation(fid)) return range_text("analog output channel", ao_channel_count(board));
+    if (is_counter_operation(fid)) return range_text("counter", counter_count(board));
   }
   if (result == ERR_INVALID_GAIN && is_ai_operation(fid)) {
     std::vector<unsigned> codes = ai_gain_codes(board);
-    if (!codes.empty()) return "gain codes on this board: " + list_text(codes);
+    if (!codes.empty()) return "gain codes on this board: " + code_list(codes);
   }
   if (result == ERR_INVALID_SAMPLE_RATE && is_ai_operation(fid))
     if (std::optional<unsigned> max = max_acquisition_rate(board))
       return "rates up to " + std::to_string(*max) + " S/s on this board";
-  if (result == ERR_INVALID_PARAM && fid == 15)
-    if (std::optional<unsigned> max = ao_max_code(board)) return "output codes 0-" + std::to_string(*max);
+  if ((result == ERR_VALUE_OUT_OF_RANGE || result == ERR_INVALID_PARAM) && fid == 34)
+    if (std::optional<std::pair<double, double>> p = pulse_periods(board, 0)) {
+      char text[96];
+      std::snprintf(text, sizeof text, "pulse periods from %.4g to %.4g s on this board", p->first, p->second);
+      return text;
+    }
   if (not_served(result)) {
     if (is_ai_operation(fid)) return "this board has no analog input";
     if (is_ao_operation(fid)) return "this board has no analog output";

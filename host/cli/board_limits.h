@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board_session.h"
@@ -20,13 +21,24 @@ std::optional<unsigned> ai_channel_count(const BoardSession& board);
 std::vector<unsigned> ai_gain_codes(const BoardSession& board);
 // Analog-output channels (0: none).
 unsigned ao_channel_count(const BoardSession& board);
-// Highest code an output channel takes: the code its range's top scales to.
-std::optional<unsigned> ao_max_code(const BoardSession& board);
+// Highest code output channel `chan` takes in the range configured on this session: the code
+// that the range's top `max_volts` scales to.
+std::optional<unsigned> ao_max_code(const BoardSession& board, unsigned chan, float max_volts);
 // User counters (0: none).
 unsigned counter_count(const BoardSession& board);
+// Digital ports 0..N-1 that the plug-in reads (FID 134 for inputs, 136 for the output
+// read-back), one port at a time.
+unsigned digital_port_count(const BoardSession& board, INT32U read_fid);
+// Shortest and longest pulse period in seconds that counter `counter` accepts (nothing when no
+// period is). The probes start pulse outputs: the counter is reset afterwards.
+std::optional<std::pair<double, double>> pulse_periods(const BoardSession& board, unsigned counter);
 // Highest rate in S/s that the plug-in's single-channel interrupt start accepts (nothing when
 // its answer does not depend on the rate).
 std::optional<unsigned> max_acquisition_rate(const BoardSession& board);
+
+// Names of the channels a block of `count` from `start` reads ("ch15", "ch0", ...): past the
+// last channel of the board (when its count is known) the block goes on at channel 0.
+std::vector<std::string> channel_labels(unsigned start, unsigned count, std::optional<unsigned> board_channels);
 
 // Words for a refusal: "this board has analog input channels 0-15", "" when nothing useful is
 // known. `fid` is the refused operation, `result` its code.

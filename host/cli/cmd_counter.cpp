@@ -6,12 +6,13 @@
 #include "board_session.h"
 #include "cli_args.h"
 #include "interrupt.h"
+#include "json_text.h"
 
 namespace lumdaq {
 
 namespace {
 
-int count_events(const BoardSession& board, INT16U counter, long long poll_ms, long long lines) {
+int count_events(const BoardSession& board, INT16U counter, long long poll_ms, long long lines, bool json) {
   PT_CounterEventStart start{counter, 0};
   board.check(30, &start);
   catch_interrupt();
@@ -23,7 +24,11 @@ int count_events(const BoardSession& board, INT16U counter, long long poll_ms, l
     PT_CounterEventRead read{counter, &overflow, &count};
     board.check(31, &read);
     if (first || count != last) {
-      std::printf("%u%s\n", static_cast<unsigned>(count), overflow ? " (overflow)" : "");
+      if (json)
+        std::printf("{\"counter\":%u,\"count\":%u,\"overflow\":%s}\n", counter, static_cast<unsigned>(count),
+                    overflow ? "true" : "false");
+      else
+        std::printf("%u%s\n", static_cast<unsigned>(count), overflow ? " (overflow)" : "");
       std::fflush(stdout);
       ++printed;
       first = false;
@@ -35,7 +40,7 @@ int count_events(const BoardSession& board, INT16U counter, long long poll_ms, l
   return 0;
 }
 
-int measure_frequency(const BoardSession& board, INT16U counter, long long gate_ms) {
+int measure_frequency(const BoardSession& board, INT16U counter, long long gate_ms, bool json) {
   PT_CounterFreqStart start{counter, 0, 0};
   board.check(32, &start);
   catch_interrupt();
@@ -44,27 +49,35 @@ int measure_frequency(const BoardSession& board, INT16U counter, long long gate_
   FP32 freq = 0.0f;
   PT_CounterFreqRead read{counter, &freq};
   board.check(33, &read);
-  std::printf("%.4f Hz\n", static_cast<double>(freq));
+  if (json)
+    std::printf("{\"counter\":%u,\"gate_ms\":%lld,\"frequency_hz\":%s}\n", counter, gate_ms,
+                json_number(static_cast<double>(freq)).c_str());
+  else
+    std::printf("%.4f Hz\n", static_cast<double>(freq));
   return 0;
 }
 
-int start_pulse(const BoardSession& board, INT16U counter, double period) {
+int start_pulse(const BoardSession& board, INT16U counter, double period, bool json) {
   PT_CounterPulseStart start{};
   start.counter = counter;
   start.period = static_cast<FP32>(period);
   start.UpCycle = static_cast<FP32>(period / 2);
   board.check(34, &start);
-  std::printf("counter %u: square wave, period %.6f s (%.4f Hz)\n", counter, period, 1.0 / period);
+  if (json)
+    std::printf("{\"counter\":%u,\"period_s\":%s,\"frequency_hz\":%s}\n", counter, json_number(period).c_str(),
+                json_number(1.0 / period).c_str());
+  else
+    std::printf("counter %u: square wave, period %.6f s (%.4f Hz)\n", counter, period, 1.0 / period);
   return 0;
 }
 
 int run(const GlobalOptions& options, const CommandArgs& raw) {
-  ParsedArgs args(raw, {{"counter", true}, {"period", true}, {"ms", true}, {"count", true}});
+  ParsedArgs args(raw, {{"counter", true}, {"period", true}, {"ms", true}, {"count", true}, {"json", false}});
   if (args.help()) {
     std::fputs(kCounterCommand.usage, stdout);
     return 0;
   }
-  expect_positionals(args, 2, 2, "DEV and events|freq|pulse|reset");
+  expect_positionals(args, 2, 2, "DEV, events|freq|pulse|reset");
   const std::string& mode = args.positionals()[1];
   if (mode != "events" && mode != "freq" && mode != "pulse" && mode != "reset")
     throw UsageError("expected events, freq, pulse or reset, not '" + mode + "'");
@@ -76,9 +89,10 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
   const long long lines = args.integer("count", 0x7FFFFFFFFFFFFFFFLL, 1, 0x7FFFFFFFFFFFFFFFLL);
 
   BoardSession board(device_node(args.positionals()[0]), options);
-  if (mode == "events") return count_events(board, counter, ms, lines);
-  if (mode == "freq") return measure_frequency(board, counter, ms);
-  if (mode == "pulse") return start_pulse(board, counter, period);
+  const bool json = args.has("json");
+  if (mode == "events") return count_events(board, counter, ms, lines, json);
+  if (mode == "freq") return measure_frequency(board, counter, ms, json);
+  if (mode == "pulse") return start_pulse(board, counter, period, json);
   board.check(35, PTR_T{counter});
   return 0;
 }
@@ -87,9 +101,9 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
 
 const Command kCounterCommand = {
     "counter", "count events, measure frequency, output pulses",
-    "usage: lumdaq counter DEV events [--counter N] [--ms N] [--count N]\n"
-    "       lumdaq counter DEV freq [--counter N] [--ms N]\n"
-    "       lumdaq counter DEV pulse --period S [--counter N]\n"
+    "usage: lumdaq counter DEV events [--counter N] [--ms N] [--count N] [--json]\n"
+    "       lumdaq counter DEV freq [--counter N] [--ms N] [--json]\n"
+    "       lumdaq counter DEV pulse --period S [--counter N] [--json]\n"
     "       lumdaq counter DEV reset [--counter N]\n"
     "\n"
     "events   start counting input pulses and print the count whenever it changes, checking\n"
@@ -98,7 +112,7 @@ const Command kCounterCommand = {
     "pulse    output a square wave of period S seconds (it keeps running after lumdaq ends)\n"
     "reset    stop the counter\n"
     "\n"
-    "--counter selects the counter (default 0).\n",
+    "--counter selects the counter (default 0); --json prints each result as a JSON object.\n",
     run};
 
 }  // namespace lumdaq

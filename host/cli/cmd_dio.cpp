@@ -31,7 +31,7 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
     std::fputs(kDioCommand.usage, stdout);
     return 0;
   }
-  expect_positionals(args, 2, 3, "DEV and read|write|readback");
+  expect_positionals(args, 2, 3, "DEV, read|write|readback");
   const auto& pos = args.positionals();
   const std::string& action = pos[1];
   if (action != "read" && action != "write" && action != "readback")

@@ -66,18 +66,6 @@ std::string utc_now() {
   return std::string(buf) + millis;
 }
 
-// The channels a block of `count` from `start` reads: past the last channel of the board the
-// scan goes on at channel 0.
-std::vector<std::string> channel_labels(unsigned start, unsigned count, std::optional<unsigned> board_channels) {
-  std::vector<std::string> labels;
-  for (unsigned i = 0; i < count; ++i) {
-    unsigned chan = start + i;
-    if (board_channels && *board_channels > 0 && start < *board_channels) chan %= *board_channels;
-    labels.push_back("ch" + std::to_string(chan));
-  }
-  return labels;
-}
-
 int run(const GlobalOptions& options, const CommandArgs& raw) {
   ParsedArgs args(raw, {{"chans", true}, {"start", true}, {"gains", true}, {"rate", true}, {"count", true},
                         {"cyclic", false}, {"csv", true}, {"out", true}, {"format", true}});

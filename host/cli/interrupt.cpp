@@ -47,6 +47,12 @@ void finish_as_signalled() {
   raise(sig);
 }
 
+unsigned long long monotonic_usec() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<unsigned long long>(ts.tv_sec) * 1000000ull + static_cast<unsigned long long>(ts.tv_nsec) / 1000u;
+}
+
 bool pause_ms(long ms) {
   if (ms <= 0) return !interrupted();  // even a zero sleep costs the timer slack
   struct timespec left {ms / 1000, (ms % 1000) * 1000000L};

@@ -14,6 +14,8 @@ int stop_signal();
 // Ends the process as the stop signal would have: default action, signal raised again. Returns
 // only when no stop signal came.
 void finish_as_signalled();
+// Microseconds of the monotonic clock.
+unsigned long long monotonic_usec();
 // Sleeps up to `ms` milliseconds; returns early (false) when interrupted.
 bool pause_ms(long ms);
 

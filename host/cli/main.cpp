@@ -27,6 +27,7 @@ void print_main_usage(FILE* out) {
                "  --plugin-dir DIR   where the plug-ins are (default: LUMDAQ_PLUGIN_DIR or next to lumdaq)\n"
                "  --plugin NAME      use this plug-in whatever the board's device type\n"
                "  --help             this text; 'lumdaq COMMAND --help' explains one command\n"
+               "  --version          the version of lumdaq\n"
                "\n"
                "commands:\n");
   for (const Command& c : commands()) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
@@ -34,14 +35,24 @@ void print_main_usage(FILE* out) {
 }
 
 int usage_error(const std::string& message) {
-  std::fprintf(stderr, "lumdaq: %s\n\n", message.c_str());
-  print_main_usage(stderr);
+  std::fprintf(stderr,
+               "lumdaq: %s\n"
+               "usage: lumdaq [--sim BOARD]... [--plugin-dir DIR] [--plugin NAME] COMMAND [ARGS...]\n"
+               "Try 'lumdaq --help'.\n",
+               message.c_str());
   return 2;
 }
 
+// The "usage:" lines of a command's help, without the explanation that follows them.
+std::string usage_lines(const char* usage) {
+  std::string text = usage;
+  size_t end = text.find("\n\n");
+  return end == std::string::npos ? text : text.substr(0, end + 1);
+}
+
 int command_usage_error(const Command& cmd, const std::string& message) {
-  std::fprintf(stderr, "lumdaq %s: %s\n%s\nTry 'lumdaq %s --help'.\n", cmd.name, message.c_str(), cmd.usage,
-               cmd.name);
+  std::fprintf(stderr, "lumdaq %s: %s\n%sTry 'lumdaq %s --help'.\n", cmd.name, message.c_str(),
+               usage_lines(cmd.usage).c_str(), cmd.name);
   return 2;
 }
 
@@ -67,6 +78,9 @@ int main(int argc, char** argv) {
     try {
       if (word == "--help" || word == "-h") {
         print_main_usage(stdout);
+        return 0;
+      } else if (word == "--version") {
+        std::printf("lumdaq %s\n", LUMDAQ_VERSION);
         return 0;
       } else if (word == "--sim" || word.compare(0, 6, "--sim=") == 0) {
         sim_boards.push_back(value("--sim"));
