@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -527,8 +528,20 @@ std::shared_ptr<Device> make_device(const DeviceConfig& cfg, const ModelInfo* m)
 }
 
 // LUMDAQ_SIM is read when the library is loaded; a bad entry ends the process.
+// A program preloaded with the simulator but not told which boards to serve gets one Taviro.
+constexpr const char* kDefaultSetup = "/dev/lumdaq0=taviro";
+
+bool preloaded() {
+  const char* preload = getenv("LD_PRELOAD");
+  return preload && strstr(preload, "liblumsim");
+}
+
 __attribute__((constructor)) void configure_from_environment() {
   const char* setup = getenv("LUMDAQ_SIM");
+  if ((!setup || !*setup) && preloaded()) {
+    setup = kDefaultSetup;
+    fprintf(stderr, "lumsim: LUMDAQ_SIM is not set: serving %s (set LUMDAQ_SIM to choose the boards)\n", setup);
+  }
   if (!setup || !*setup) return;
   std::string error;
   if (!configure(setup, &error)) {

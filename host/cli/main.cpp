@@ -31,7 +31,16 @@ void print_main_usage(FILE* out) {
                "\n"
                "commands:\n");
   for (const Command& c : commands()) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
-  std::fprintf(out, "\nDEV is a device node such as /dev/lumdaq0, or just its number.\n");
+  std::fprintf(out,
+               "\nDEV is a device node such as /dev/lumdaq0, or just its number.\n"
+               "\n"
+               "examples (on simulated boards):\n"
+               "  lumdaq --sim taviro info 0\n"
+               "  lumdaq --sim taviro ai 0 --chan 0 --count 5 --interval 100\n"
+               "  lumdaq --sim taviro scan 0 --chans 2 --rate 1000 --count 100 --out -\n"
+               "  lumdaq --sim taviro ao 0 --chan 0 --volts 2.5\n"
+               "  lumdaq --sim taviro counter 0 freq --ms 100\n"
+               "  lumdaq --sim 'taviro_hg,switch=3' props 0\n");
 }
 
 int usage_error(const std::string& message) {

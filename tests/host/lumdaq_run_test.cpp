@@ -32,6 +32,54 @@ TEST(LumdaqHelp, MainHelpListsEveryCommand) {
   for (const lumdaq::Command& c : lumdaq::commands()) EXPECT_TRUE(contains(r.out, c.name)) << c.name;
 }
 
+// Each example line of the main help, split as a shell would (single quotes group a word).
+std::vector<std::vector<std::string>> help_examples(const std::string& help) {
+  std::vector<std::vector<std::string>> out;
+  std::istringstream lines(help.substr(help.find("examples")));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("  lumdaq ", 0) != 0) continue;
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, any = false;
+    for (char c : line.substr(9)) {
+      if (c == '\'') {
+        quoted = !quoted;
+        any = true;
+      } else if (c == ' ' && !quoted) {
+        if (any) words.push_back(word);
+        word.clear();
+        any = false;
+      } else {
+        word += c;
+        any = true;
+      }
+    }
+    if (any) words.push_back(word);
+    out.push_back(words);
+  }
+  return out;
+}
+
+TEST(LumdaqHelp, TheExamplesWorkAsWritten) {
+  ProgramResult help = run_lumdaq({"--help"});
+  std::vector<std::vector<std::string>> examples = help_examples(help.out);
+  ASSERT_GE(examples.size(), 5u) << help.out;
+  for (const std::vector<std::string>& args : examples) {
+    ProgramResult r = run_lumdaq(args);
+    EXPECT_EQ(r.status, 0) << args[2] << "\n" << describe(r);
+  }
+}
+
+TEST(LumdaqPreload, WithoutASetupTheSimulatorServesOneTaviroAndSaysSo) {
+  ProgramResult r = run_lumdaq({"--plugin-dir", LUM_BUILD_DIR "/plugins", "info", "0"},
+                               {"LD_PRELOAD=" LUM_BUILD_DIR "/lib/liblumsim.so"});
+  ASSERT_EQ(r.status, 0) << describe(r);
+  EXPECT_TRUE(contains(r.out, "BOARD_TAVIRO")) << r.out;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_TRUE(contains(r.err, "LUMDAQ_SIM is not set")) << r.err;
+}
+
 TEST(LumdaqHelp, EveryCommandExplainsItselfWithoutTouchingABoard) {
   for (const lumdaq::Command& c : lumdaq::commands()) {
     // With the simulator library pointed nowhere, any device access would fail.
