@@ -11,6 +11,7 @@
 #include <cctype>
 #include <set>
 
+#include "shared_state.h"
 #include "sim_internal.h"
 
 namespace lumsim {
@@ -553,6 +554,11 @@ __attribute__((constructor)) void configure_from_environment() {
   // A tool runs for hours: it keeps no logs unless LUMDAQ_SIM_LOG asks for the last N entries.
   const char* keep = getenv("LUMDAQ_SIM_LOG");
   g_log_limit.store(keep && *keep ? size_t(strtoull(keep, nullptr, 0)) : 0);
+  const char* state = getenv("LUMDAQ_SIM_STATE");
+  if (state && *state && !shared_state_open(state, &error)) {
+    fprintf(stderr, "lumsim: LUMDAQ_SIM_STATE: %s\n", error.c_str());
+    _exit(2);
+  }
   for (auto& dev : all_devices()) {
     std::lock_guard<std::recursive_mutex> lk(dev->mu);
     if (dev->board) dev->board->use_demo_defaults();
@@ -697,6 +703,8 @@ std::vector<RegAccess> reg_log(const std::string& path) {
     if (a.path == path) out.push_back(a);
   return out;
 }
+
+bool share_state(const std::string& file, std::string* error) { return shared_state_open(file, error); }
 
 void set_log_limit(size_t entries) {
   g_log_limit.store(entries);

@@ -46,6 +46,10 @@ bool configure(const std::string& setup, std::string* error);
 bool add_device(const DeviceConfig& cfg, std::string* error = nullptr);
 // Removes every device, descriptor, log entry, fault and clock setting.
 void reset();
+// Keeps the boards' state in `file`, shared with every process that names it (tools: the
+// environment variable LUMDAQ_SIM_STATE). What is shared: sim/shared_state.h. An empty name
+// stops sharing. False, with *error, when the file cannot be used.
+bool share_state(const std::string& file, std::string* error = nullptr);
 // The board model behind a node (nullptr if the path is not configured). Tests downcast it to
 // the concrete model (sim/boards/*.h) to set inputs and read outputs.
 BoardModel* board(const std::string& path);

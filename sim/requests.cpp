@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "shared_state.h"
 #include "sim_internal.h"
 
 namespace lumsim {
@@ -393,6 +394,7 @@ long sim_ioctl(Descriptor& d, unsigned long code, uintptr_t arg) {
   Device& dev = *d.dev;
   std::lock_guard<std::recursive_mutex> lk(dev.mu);
   bring_board_time(dev);
+  shared_state_sync(dev);
   Request r;
   r.seq = next_seq();
   r.fd = d.fd;
@@ -415,6 +417,7 @@ long sim_ioctl(Descriptor& d, unsigned long code, uintptr_t arg) {
     ret = err ? -1 : 0;
   }
   if (!known_code(code)) c.unexpected = true;
+  if (ret == 0) shared_state_note(dev, code, arg);
   if (logging) r.after = copy_record(code, arg);
   r.result = ret;
   r.err = ret != 0 ? err : 0;

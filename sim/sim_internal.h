@@ -107,6 +107,8 @@ struct Device {
   pthread_t worker{};
   bool worker_started = false;
   uint64_t board_time_us = 0;  // real time the board model has been told of
+  // shared state (shared_state.h): how far this device has replayed the journal
+  uint64_t state_generation = 0, state_offset = 0;
   std::atomic<bool> quit{false};
 
   ~Device();

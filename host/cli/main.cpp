@@ -1,5 +1,6 @@
 // lumdaq: drive Lumetric data-acquisition boards through their plug-ins from the shell.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ using namespace lumdaq;
 
 void print_main_usage(FILE* out) {
   std::fprintf(out,
-               "usage: lumdaq [--sim BOARD]... [--plugin-dir DIR] [--plugin NAME] COMMAND [ARGS...]\n"
+               "usage: lumdaq [--sim BOARD]... [--sim-state FILE] [--plugin-dir DIR] [--plugin NAME] COMMAND [ARGS...]\n"
                "\n"
                "Drives Lumetric data-acquisition boards through their driver plug-ins.\n"
                "\n"
@@ -24,6 +25,9 @@ void print_main_usage(FILE* out) {
                "  --sim BOARD        run on a simulated board: a model name with options, e.g. taviro or\n"
                "                     'taviro_hg,switch=3' (/dev/lumdaq0; repeat for lumdaq1, ...). The\n"
                "                     environment variable LUMDAQ_SIM sets up several nodes at once.\n"
+               "  --sim-state FILE   keep the simulated boards' state (registers, outputs, digital\n"
+               "                     latches, properties) in FILE, shared by every process that names\n"
+               "                     it, as a board on the desk keeps it (also LUMDAQ_SIM_STATE)\n"
                "  --plugin-dir DIR   where the plug-ins are (default: LUMDAQ_PLUGIN_DIR or next to lumdaq)\n"
                "  --plugin NAME      use this plug-in whatever the board's device type\n"
                "  --help             this text; 'lumdaq COMMAND --help' explains one command\n"
@@ -46,7 +50,7 @@ void print_main_usage(FILE* out) {
 int usage_error(const std::string& message) {
   std::fprintf(stderr,
                "lumdaq: %s\n"
-               "usage: lumdaq [--sim BOARD]... [--plugin-dir DIR] [--plugin NAME] COMMAND [ARGS...]\n"
+               "usage: lumdaq [--sim BOARD]... [--sim-state FILE] [--plugin-dir DIR] [--plugin NAME] COMMAND [ARGS...]\n"
                "Try 'lumdaq --help'.\n",
                message.c_str());
   return 2;
@@ -94,6 +98,11 @@ int main(int argc, char** argv) {
       } else if (word == "--sim" || word.compare(0, 6, "--sim=") == 0) {
         sim_boards.push_back(value("--sim"));
         if (sim_boards.back().empty()) throw UsageError("--sim needs a board model (see 'lumdaq list --models')");
+      } else if (word == "--sim-state" || word.compare(0, 12, "--sim-state=") == 0) {
+        const std::string file = value("--sim-state");
+        if (file.empty()) throw UsageError("--sim-state needs a file name");
+        // The simulator reads it when it loads, in the program started again for --sim.
+        ::setenv("LUMDAQ_SIM_STATE", file.c_str(), 1);
       } else if (word == "--plugin-dir" || word.compare(0, 13, "--plugin-dir=") == 0) {
         options.plugin_dir = value("--plugin-dir");
       } else if (word == "--plugin" || word.compare(0, 9, "--plugin=") == 0) {
