@@ -42,12 +42,19 @@ INT32S scale_output(const BoardSession& board, unsigned chan, float volts, INT16
   return board.call(17, &scale);
 }
 
-INT32S start_without_buffer(const BoardSession& board, unsigned rate) {
+// A single-channel start (interrupt FID 57 or DMA FID 59) that the plug-in must refuse: it has
+// no buffer. Which refusal comes first tells whether the rate is within the board's limit.
+INT32S start_without_buffer(const BoardSession& board, INT32U fid, unsigned rate) {
+  if (fid == 59) {
+    PT_FAIDmaStart s{};
+    s.SampleRate = rate;
+    s.count = 2;
+    return board.call(59, &s);
+  }
   PT_FAIIntStart s{};
   s.SampleRate = rate;
   s.count = 2;
   s.IntrCount = 1;
-  s.buffer = nullptr;
   return board.call(57, &s);
 }
 
@@ -138,12 +145,15 @@ unsigned counter_count(const BoardSession& board) {
 
 std::optional<unsigned> max_acquisition_rate(const BoardSession& board) {
   constexpr unsigned kCeiling = 100000000;  // 100 MS/s
-  if (start_without_buffer(board, kCeiling) != ERR_INVALID_SAMPLE_RATE) return std::nullopt;
-  if (start_without_buffer(board, 1) == ERR_INVALID_SAMPLE_RATE) return std::nullopt;
-  const unsigned first = first_refused(kCeiling, [&](unsigned r) {
-    return r > 0 && start_without_buffer(board, r) == ERR_INVALID_SAMPLE_RATE;
-  });
-  return first - 1;
+  for (INT32U fid : {57u, 59u}) {
+    if (start_without_buffer(board, fid, kCeiling) != ERR_INVALID_SAMPLE_RATE) continue;
+    if (start_without_buffer(board, fid, 1) == ERR_INVALID_SAMPLE_RATE) continue;
+    const unsigned first = first_refused(kCeiling, [&](unsigned r) {
+      return r > 0 && start_without_buffer(board, fid, r) == ERR_INVALID_SAMPLE_RATE;
+    });
+    return first - 1;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::pair<double, double>> pulse_periods(const BoardSession& board, unsigned counter) {

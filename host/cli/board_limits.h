@@ -32,8 +32,8 @@ unsigned digital_port_count(const BoardSession& board, INT32U read_fid);
 // Shortest and longest pulse period in seconds that counter `counter` accepts (nothing when no
 // period is). The probes start pulse outputs: the counter is reset afterwards.
 std::optional<std::pair<double, double>> pulse_periods(const BoardSession& board, unsigned counter);
-// Highest rate in S/s that the plug-in's single-channel interrupt start accepts (nothing when
-// its answer does not depend on the rate).
+// Highest rate in S/s that the plug-in's single-channel interrupt start (or, without one, DMA
+// start) accepts; nothing when its answer does not depend on the rate.
 std::optional<unsigned> max_acquisition_rate(const BoardSession& board);
 
 // Names of the channels a block of `count` from `start` reads ("ch15", "ch0", ...): past the
