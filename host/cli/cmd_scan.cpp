@@ -112,6 +112,11 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
                  static_cast<unsigned long long>(result.lost), result.overruns, result.overruns == 1 ? "" : "s");
     return 1;
   }
+  if (!result.stop_signal && !request.cyclic && result.samples < request.count) {
+    std::fprintf(stderr, "lumdaq scan: the board ended the acquisition after %llu of %llu samples\n",
+                 static_cast<unsigned long long>(result.samples), static_cast<unsigned long long>(request.count));
+    return 1;
+  }
   if (result.overruns > 0) {
     std::fprintf(stderr, "lumdaq scan: the board reported %u overrun%s\n", result.overruns, result.overruns == 1 ? "" : "s");
     return 1;

@@ -86,8 +86,12 @@ class ScanRun {
     finish();
     progress_.finish();
     if (out_) {
-      ScanEnd end{result_.samples, result_.lost,
-                  result_.stop_signal ? std::string("stopped by ") + signal_word(result_.stop_signal) : "complete"};
+      std::string reason = "complete";
+      if (result_.stop_signal)
+        reason = std::string("stopped by ") + signal_word(result_.stop_signal);
+      else if (!request_.cyclic && result_.samples + result_.lost < limit_)
+        reason = "ended by the board early";
+      ScanEnd end{result_.samples, result_.lost, reason};
       out_->close(end);
       result_.rows = out_->rows();
     }

@@ -73,7 +73,9 @@ TEST(LumdaqHelp, TheExamplesWorkAsWritten) {
 
 TEST(LumdaqPreload, WithoutASetupTheSimulatorServesOneTaviroAndSaysSo) {
   ProgramResult r = run_lumdaq({"--plugin-dir", LUM_BUILD_DIR "/plugins", "info", "0"},
-                               {"LD_PRELOAD=" LUM_BUILD_DIR "/lib/liblumsim.so"});
+                               {"LD_PRELOAD=" LUM_BUILD_DIR "/lib/liblumsim.so",
+                                // the sanitizer build's runtime would insist on coming first
+                                "ASAN_OPTIONS=verify_asan_link_order=0"});
   ASSERT_EQ(r.status, 0) << describe(r);
   EXPECT_TRUE(contains(r.out, "BOARD_TAVIRO")) << r.out;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -233,8 +235,12 @@ TEST(LumdaqAi, ChannelOutsideTheBoardIsThePluginsInvalidChannel) {
 
 // The simulator keeps no logs for a tool, so a long series costs no memory.
 TEST(LumdaqAi, ALongSeriesHoldsItsMemoryFlat) {
-  ProgramResult shortrun = run_lumdaq({"--sim", "taviro", "ai", "0", "--chan", "0", "--count", "1000", "--interval", "0"});
-  ProgramResult longrun = run_lumdaq({"--sim", "taviro", "ai", "0", "--chan", "0", "--count", "100000", "--interval", "0"});
+  // In the sanitizer build freed memory would wait in the quarantine: measure without one.
+  const std::vector<std::string> env = {"ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0"};
+  ProgramResult shortrun =
+      run_lumdaq({"--sim", "taviro", "ai", "0", "--chan", "0", "--count", "1000", "--interval", "0"}, env);
+  ProgramResult longrun =
+      run_lumdaq({"--sim", "taviro", "ai", "0", "--chan", "0", "--count", "100000", "--interval", "0"}, env);
   ASSERT_EQ(shortrun.status, 0) << describe(shortrun);
   ASSERT_EQ(longrun.status, 0) << describe(longrun);
   EXPECT_EQ(std::count(longrun.out.begin(), longrun.out.end(), '\n'), 100000);
