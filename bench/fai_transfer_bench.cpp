@@ -1,6 +1,7 @@
 // DLL_FAITransfer of one buffer half: volts against the raw copy, for scans of 1, 4 and 16
-// channels. The acquisition runs on the simulated Taviro board in stepped mode: one half is
-// acquired, then the same half is transferred again and again.
+// channels. The acquisition runs in stepped mode on the simulated Taviro board (interrupt scan)
+// or the Dravel board (DMA, 16-bit samples): one half is acquired, then the same half is
+// transferred again and again.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,6 +16,15 @@ namespace {
 constexpr INT32U kCount = 32768;  // samples in the buffer; a half is 16384
 const char* const kNode = "/dev/lumdaq0";
 
+// Where the acquisition runs and how it is started.
+struct Board {
+  const char* model;
+  const char* plugin;
+  bool dma;  // DLL_FAIDmaExStart instead of DLL_FAIIntScanStart
+};
+constexpr Board kTaviro{"taviro", "drv_taviro", false};
+constexpr Board kDravel{"dravel", "drv_dravel", true};
+
 struct Session {
   const lumtest::Plugin* plug = nullptr;
   PTR_T handle = 0;
@@ -22,25 +32,39 @@ struct Session {
   std::vector<FP32> volts = std::vector<FP32>(kCount / 2);
   std::vector<INT16U> raw = std::vector<INT16U>(kCount / 2);
 
-  explicit Session(INT16U nchans) {
+  Session(const Board& board, INT16U nchans) {
     lumsim::reset();
     std::string err;
-    if (!lumsim::configure(std::string(kNode) + "=taviro", &err)) fail(err.c_str());
-    plug = &lumtest::plugin("drv_taviro");
+    if (!lumsim::configure(std::string(kNode) + "=" + board.model, &err)) fail(err.c_str());
+    plug = &lumtest::plugin(board.plugin);
     if (plug->entry(0, reinterpret_cast<PTR_T>(&handle), reinterpret_cast<PTR_T>(kNode)) != 0) fail("open");
     std::vector<INT16U> gains(nchans);
     for (INT16U k = 0; k < nchans; k++) gains[k] = (k % 2) ? 16 : static_cast<INT16U>(k % 5);
+    if (board.dma ? start_dma(gains) : start_scan(gains)) fail("start");
+    lumsim::advance(kNode, kCount / 2);
+  }
+  INT32S start_scan(std::vector<INT16U>& gains) {
     PT_FAIIntScanStart r{};
     r.SampleRate = 100000;
-    r.NumChans = nchans;
+    r.NumChans = static_cast<INT16U>(gains.size());
     r.StartChan = 0;
     r.GainList = gains.data();
     r.buffer = buf.data();
     r.count = kCount;
     r.cyclic = 1;
     r.IntrCount = 1;
-    if (plug->entry(58, handle, reinterpret_cast<PTR_T>(&r)) != 0) fail("start");
-    lumsim::advance(kNode, kCount / 2);
+    return plug->entry(58, handle, reinterpret_cast<PTR_T>(&r));
+  }
+  INT32S start_dma(std::vector<INT16U>& gains) {
+    PT_FAIDmaExStart r{};
+    r.SampleRate = 100000;
+    r.CyclicMode = 1;
+    r.NumChans = static_cast<INT16U>(gains.size());
+    r.StartChan = 0;
+    r.GainList = gains.data();
+    r.buffer0 = buf.data();
+    r.count = kCount;
+    return plug->entry(101, handle, reinterpret_cast<PTR_T>(&r));
   }
   ~Session() {
     plug->entry(129, handle, 0);
@@ -61,8 +85,8 @@ struct Session {
   }
 };
 
-void Transfer(benchmark::State& state, INT16U type) {
-  Session s(static_cast<INT16U>(state.range(0)));
+void Transfer(benchmark::State& state, const Board& board, INT16U type) {
+  Session s(board, static_cast<INT16U>(state.range(0)));
   for (auto _ : state) {
     if (s.transfer(type) != 0) state.SkipWithError("transfer failed");
     benchmark::DoNotOptimize(s.volts.data());
@@ -72,11 +96,15 @@ void Transfer(benchmark::State& state, INT16U type) {
   state.SetItemsProcessed(state.iterations() * (kCount / 2));
 }
 
-void BM_TransferRaw(benchmark::State& state) { Transfer(state, 0); }
-void BM_TransferVolts(benchmark::State& state) { Transfer(state, 1); }
+void BM_TransferRaw(benchmark::State& state) { Transfer(state, kTaviro, 0); }
+void BM_TransferVolts(benchmark::State& state) { Transfer(state, kTaviro, 1); }
+void BM_DravelDmaRaw(benchmark::State& state) { Transfer(state, kDravel, 0); }
+void BM_DravelDmaVolts(benchmark::State& state) { Transfer(state, kDravel, 1); }
 
 BENCHMARK(BM_TransferRaw)->Arg(1)->Arg(4)->Arg(16);
 BENCHMARK(BM_TransferVolts)->Arg(1)->Arg(4)->Arg(16);
+BENCHMARK(BM_DravelDmaRaw)->Arg(1)->Arg(16);
+BENCHMARK(BM_DravelDmaVolts)->Arg(1)->Arg(16);
 
 }  // namespace
 

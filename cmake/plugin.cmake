@@ -28,13 +28,16 @@ function(lum_add_plugin name)
   set_property(GLOBAL APPEND PROPERTY LUM_PLUGINS ${name})
 endfunction()
 
-# lum_add_test(<name> SOURCES <files...> [LIBS <libs...>])
+# lum_add_test(<name> [THREADS] SOURCES <files...> [LIBS <libs...>])
 #
 # A GoogleTest executable that links the simulated kernel driver ahead of libc, so that every
 # plug-in it loads reaches the simulated boards, and the shared test support (plug-in loading,
-# board fixtures). Plug-ins are loaded from LUM_PLUGIN_DIR at run time.
+# board fixtures). Plug-ins are loaded from LUM_PLUGIN_DIR at run time. THREADS marks a test of
+# threads a plug-in runs: it is labelled "threads" and also runs in the ThreadSanitizer build
+# (target lum_threaded_tests builds just these).
+set_property(GLOBAL PROPERTY LUM_THREADED_TESTS "")
 function(lum_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "THREADS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE lumsim lumtestsupport ${T_LIBS} GTest::gmock GTest::gtest_main dl pthread)
   target_compile_definitions(${name} PRIVATE "LUM_PLUGIN_DIR=\"${CMAKE_BINARY_DIR}/plugins\""
@@ -46,4 +49,8 @@ function(lum_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  if(T_THREADS)
+    set_tests_properties(${name} PROPERTIES LABELS threads)
+    set_property(GLOBAL APPEND PROPERTY LUM_THREADED_TESTS ${name})
+  endif()
 endfunction()

@@ -11,7 +11,7 @@
 
 namespace lum {
 
-typedef enum DioOp { DIO_DI = 0, DIO_DO, DIO_RB } DioOp;
+enum class DioOp { read_di, write_do, read_do };
 static const char* const kOpNames[] = {"DLL_DioReadDIPorts", "DLL_DioWriteDOPorts", "DLL_DioReadDOPorts"};
 
 INT8U lum_dio_range_ok(INT32U portstart, INT32U portcount, INT32U nports) {
@@ -26,11 +26,11 @@ static const LumDioRow* find_row(const LumProfile* prof, INT32U type) {
 }
 
 static INT32S null_code(const LumDioRow* row, DioOp op) {
-  return op == DIO_DI ? row->null_di : op == DIO_DO ? row->null_do : row->null_rb;
+  return op == DioOp::read_di ? row->null_di : op == DioOp::write_do ? row->null_do : row->null_rb;
 }
 
 static INT8U count0_ok(const LumDioRow* row, DioOp op) {
-  return op == DIO_DI ? row->count0_ok_di : op == DIO_DO ? row->count0_ok_do : row->count0_ok_rb;
+  return op == DioOp::read_di ? row->count0_ok_di : op == DioOp::write_do ? row->count0_ok_do : row->count0_ok_rb;
 }
 
 /*
@@ -63,7 +63,7 @@ static int dio_checks(const LumProfile* prof, PTR_T handle, DioOp op, INT32U por
     *rc = row->absent;
     return 1;
   }
-  INT32U nports = op == DIO_DI ? row->nports_in : row->nports_out;
+  INT32U nports = op == DioOp::read_di ? row->nports_in : row->nports_out;
   if (portcount == 0 && count0_ok(row, op)) {
     *rc = ERR_NONE;
     return 1;
@@ -85,7 +85,7 @@ static INT32S kernel_request(const LumDioRow* row, DioOp op, INT32S fd, INT32U t
   req.portcount = portcount;
   req.buffer = buffer;
   if (ioctl(fd, LUM_IOC_DIO, &req) < 0) {
-    if (row->fail_fmt) printf(row->fail_fmt, kOpNames[op]);
+    if (row->fail_fmt) printf(row->fail_fmt, kOpNames[static_cast<int>(op)]);
     return row->kernel_fail;
   }
   return ERR_NONE;
@@ -98,7 +98,7 @@ static INT8U* shadow_of(const LumDioRow* row, PTR_T handle) {
 INT32S lum_dio_read_di(const LumProfile* prof, PTR_T handle, INT32U portstart, INT32U portcount, INT8U* buffer) {
   const LumDioRow* row = NULL;
   INT32S rc = ERR_NONE;
-  if (dio_checks(prof, handle, DIO_DI, portstart, portcount, buffer, &row, &rc)) return rc;
+  if (dio_checks(prof, handle, DioOp::read_di, portstart, portcount, buffer, &row, &rc)) return rc;
   INT32S fd = (INT32S)lum_head(handle)->fd;
   if (row->di_form == LUM_DI_WORD_REG) {
     INT32U word = lum_port_read(&prof->port, fd, row->in_regs[0], 2);
@@ -113,7 +113,7 @@ INT32S lum_dio_read_di(const LumProfile* prof, PTR_T handle, INT32U portstart, I
 INT32S lum_dio_write_do(const LumProfile* prof, PTR_T handle, INT32U portstart, INT32U portcount, INT8U* buffer) {
   const LumDioRow* row = NULL;
   INT32S rc = ERR_NONE;
-  if (dio_checks(prof, handle, DIO_DO, portstart, portcount, buffer, &row, &rc)) return rc;
+  if (dio_checks(prof, handle, DioOp::write_do, portstart, portcount, buffer, &row, &rc)) return rc;
   INT32S fd = (INT32S)lum_head(handle)->fd;
   switch (row->do_form) {
     case LUM_DO_DIRECT: {
@@ -132,18 +132,18 @@ INT32S lum_dio_write_do(const LumProfile* prof, PTR_T handle, INT32U portstart, 
         word = (word & ~(0xFFu << shift)) | ((INT32U)buffer[i] << shift);
       }
       lum_port_write(&prof->port, fd, row->out_regs[0], 2, word & 0xFFFFu);
-      return kernel_request(row, DIO_DO, fd, DIO_WRITE_DO_PORTS, portstart, portcount, buffer);
+      return kernel_request(row, DioOp::write_do, fd, DIO_WRITE_DO_PORTS, portstart, portcount, buffer);
     }
     case LUM_DO_KERNEL:
     default:
-      return kernel_request(row, DIO_DO, fd, DIO_WRITE_DO_PORTS, portstart, portcount, buffer);
+      return kernel_request(row, DioOp::write_do, fd, DIO_WRITE_DO_PORTS, portstart, portcount, buffer);
   }
 }
 
 INT32S lum_dio_read_do(const LumProfile* prof, PTR_T handle, INT32U portstart, INT32U portcount, INT8U* buffer) {
   const LumDioRow* row = NULL;
   INT32S rc = ERR_NONE;
-  if (dio_checks(prof, handle, DIO_RB, portstart, portcount, buffer, &row, &rc)) return rc;
+  if (dio_checks(prof, handle, DioOp::read_do, portstart, portcount, buffer, &row, &rc)) return rc;
   INT32S fd = (INT32S)lum_head(handle)->fd;
   switch (row->rb_form) {
     case LUM_RB_SHADOW: {
@@ -157,7 +157,7 @@ INT32S lum_dio_read_do(const LumProfile* prof, PTR_T handle, INT32U portstart, I
       return ERR_NONE;
     case LUM_RB_KERNEL:
     default:
-      return kernel_request(row, DIO_RB, fd, DIO_READ_DO_PORTS, portstart, portcount, buffer);
+      return kernel_request(row, DioOp::read_do, fd, DIO_READ_DO_PORTS, portstart, portcount, buffer);
   }
 }
 

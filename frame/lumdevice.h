@@ -139,6 +139,9 @@ extern "C" {
 #define BOARD_MIRSK 0xD5010110u
 #define BOARD_NEVREL 0xD5060100u
 #define BOARD_OSTRAV 0xD508u
+/* Dravel boards (drv_dravel) */
+#define BOARD_DRAVEL 0xC306u
+#define BOARD_DRAVEL_L 0x1C306u
 
 /* path of the kernel driver's control node (USB board look-up) */
 #define LUM_CONTROL_NODE "/dev/lumdaq254"

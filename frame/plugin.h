@@ -11,7 +11,7 @@
 
 namespace lum {
 
-/* defined once per plug-in in user/<Board>/frame_profile.c */
+/* defined once per plug-in in user/<Board>/frame_profile.cpp */
 extern LUM_HIDDEN const LumProfile lum_profile;
 
 static inline INT8U uInp(INT32S fd, INT16U addr) { return (INT8U)lum_port_read(&lum_profile.port, fd, addr, 1); }

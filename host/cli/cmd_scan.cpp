@@ -35,6 +35,7 @@ ScanRequest parse(const ParsedArgs& args) {
   r.start = static_cast<INT16U>(args.integer("start", 0, 0, 0xFFFF));
   r.rate = static_cast<INT32U>(args.integer("rate", 0, 1, 0xFFFFFFFFLL));
   r.cyclic = args.has("cyclic");
+  r.dma = args.has("dma");
   r.count = static_cast<uint64_t>(args.integer("count", 0, 1, r.cyclic ? kMaxBufferSamples : 0x7FFFFFFFFFFFLL));
   std::vector<long long> gains =
       args.has("gains") ? parse_integer_list(*args.value("gains"), "--gains", 0, 0xFFFF) : std::vector<long long>{0};
@@ -68,7 +69,7 @@ std::string utc_now() {
 
 int run(const GlobalOptions& options, const CommandArgs& raw) {
   ParsedArgs args(raw, {{"chans", true}, {"start", true}, {"gains", true}, {"rate", true}, {"count", true},
-                        {"cyclic", false}, {"csv", true}, {"out", true}, {"format", true}});
+                        {"cyclic", false}, {"dma", false}, {"csv", true}, {"out", true}, {"format", true}});
   if (args.help()) {
     std::fputs(kScanCommand.usage, stdout);
     return 0;
@@ -76,6 +77,8 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
   expect_positionals(args, 1, 1, "DEV");
   ScanRequest request = parse(args);
   BoardSession board(device_node(args.positionals()[0]), options);
+  // --dma where the board has a DMA start (a plug-in without one answers 27), else as today
+  if (request.dma && board.call(101, PTR_T{0}) == ERR_FUNCTION_NOT_SUPPORTED) request.dma = false;
 
   // The kernel moves samples in half-FIFO blocks; boards without the property take single samples.
   uint32_t half_fifo = 1;
@@ -90,7 +93,7 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
   if (request.cyclic && plan.buffer_samples != request.count)
     std::fprintf(stderr, "lumdaq scan: buffer of %u samples (two halves of %u: whole FIFO halves of %u and whole scans)\n",
                  plan.buffer_samples, plan.half_samples, half_fifo);
-  if (!request.cyclic && request.rate > kPerSampleRate && request.count % half_fifo != 0)
+  if (!request.cyclic && (request.dma || request.rate > kPerSampleRate) && request.count % half_fifo != 0)
     std::fprintf(stderr, "lumdaq scan: the board delivers blocks of %u samples at this rate: it acquires up to %llu, "
                  "the first %llu are kept\n", half_fifo,
                  static_cast<unsigned long long>((request.count + half_fifo - 1) / half_fifo * half_fifo),
@@ -129,7 +132,7 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
 const Command kScanCommand = {
     "scan", "paced acquisition of a channel scan, with summary and CSV",
     "usage: lumdaq scan DEV --chans N [--start S] [--gains G0,G1,...] --rate R --count C\n"
-    "                   [--cyclic] [--csv FILE | --out FILE [--format csv|tsv|json-lines|raw]]\n"
+    "                   [--cyclic] [--dma] [--csv FILE | --out FILE [--format csv|tsv|json-lines|raw]]\n"
     "\n"
     "Acquires C samples of the N channels from S (one after the other, R samples per second in\n"
     "all) into a buffer of two halves, copies each half out in volts as it becomes ready, and\n"
@@ -139,6 +142,7 @@ const Command kScanCommand = {
     "  --count C     samples in all: exactly C are written\n"
     "  --cyclic      refill the buffer endlessly until Ctrl+C (C is then the buffer length,\n"
     "                raised to whole FIFO halves and whole scans if needed)\n"
+    "  --dma         acquire by DMA where the board can (the interrupt start otherwise)\n"
     "  --csv FILE    the same as --out FILE --format csv\n"
     "  --out FILE    write every sample in volts ('-' for standard output; the summary then\n"
     "                goes to standard error), after a header: board, start time, rate, channels\n"

@@ -108,6 +108,10 @@ class ScanRun {
   }
 
   void start() {
+    if (request_.dma) {
+      start_dma();
+      return;
+    }
     PT_FAIIntScanStart s{};
     s.TrigSrc = 0;
     s.SampleRate = request_.rate;
@@ -121,6 +125,20 @@ class ScanRun {
     // count; faster scans are taken a FIFO half at a time.
     s.IntrCount = request_.rate <= kPerSampleRate ? 1 : static_cast<INT16U>(half_fifo_);
     board_.check(58, &s);
+    acquisition_.started();
+  }
+
+  // The board moves the samples itself and interrupts once per FIFO half.
+  void start_dma() {
+    PT_FAIDmaExStart s{};
+    s.CyclicMode = request_.cyclic || plan_.refill ? 1 : 0;
+    s.NumChans = request_.channels;
+    s.StartChan = request_.start;
+    s.count = plan_.buffer_samples;
+    s.SampleRate = request_.rate;
+    s.GainList = const_cast<INT16U*>(request_.gains.data());
+    s.buffer0 = buffer_.get();
+    board_.check(101, &s);
     acquisition_.started();
   }
 

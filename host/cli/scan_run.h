@@ -27,6 +27,7 @@ struct ScanRequest {
   INT32U rate = 0;
   uint64_t count = 0;  // samples to keep; 0 with `cyclic`: until stopped
   bool cyclic = false;
+  bool dma = false;  // the DMA start (FID 101) instead of the interrupt scan start
   std::optional<std::string> out;  // file, or "-" for standard output
   ScanFormat format = ScanFormat::kCsv;
 };

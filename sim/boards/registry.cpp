@@ -1,5 +1,6 @@
 // Every board model the simulated kernel driver can put behind a node.
 #include "board_model.h"
+#include "dravel_model.h"
 #include "jexil_model.h"
 #include "taviro_model.h"
 
@@ -13,6 +14,13 @@ template <size_t I>
 std::unique_ptr<BoardModel> make_taviro_variant(uint32_t device_type) {
   const TaviroVariant* v = taviro_variant(device_type);
   return std::make_unique<TaviroModel>(v ? *v : taviro_variants()[I], device_type);
+}
+
+// A Dravel board: the variant of the node's device type, else the entry's own variant.
+template <size_t I>
+std::unique_ptr<BoardModel> make_dravel_variant(uint32_t device_type) {
+  const QueueBoardVariant* v = dravel_variant(device_type);
+  return std::make_unique<DravelModel>(v ? *v : dravel_variants()[I], device_type);
 }
 
 }  // namespace
@@ -34,6 +42,10 @@ const std::vector<ModelInfo>& models() {
        &make_taviro_variant<7>},
       {"jexil", 0xA100C341u, 32, "Jexil: 16 inputs (16 bit), one 16-bit output, DIO, 8254, trims",
        &make_jexil_model},
+      {"dravel", 0xC306u, 32, "Dravel: 16 inputs (16 bit) with channel queue, DMA, 2 outputs, DIO, 8254",
+       &make_dravel_variant<0>},
+      {"dravel_l", 0x1C306u, 32, "Dravel L: 16 inputs (16 bit) with channel queue, DMA, 8254",
+       &make_dravel_variant<1>},
   };
   return all;
 }

@@ -8,7 +8,6 @@ namespace lumsim {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kPacerBaseHz = 10e6;  // counters 1 and 2 run from a 10 MHz time base
 
 // Full scale in volts per gain code (0: the code is not valid on the board).
@@ -18,17 +17,6 @@ const double kTaviroHgFs[32] = {5,  0.5, 0.05, 0.005, 10, 1, 0.1, 0.01, 0, 0, 0,
                                 10, 1,   0.1,  0.01,  0,  0, 0,   0,    0, 0, 0, 0, 0, 0, 0, 0};
 const double kBelvaneFs[32] = {10, 5, 2.5, 1.25, 0.625, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                0,  0, 0,   0,    0,     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
-// A reproducible value in [-1, 1] for conversion n (an integer hash, no state).
-double noise_unit(uint32_t n) {
-  uint32_t x = n * 0x9E3779B1u;
-  x ^= x >> 16;
-  x *= 0x85EBCA6Bu;
-  x ^= x >> 13;
-  x *= 0xC2B2AE35u;
-  x ^= x >> 16;
-  return double(x) / 2147483647.5 - 1.0;
-}
 
 }  // namespace
 
@@ -83,19 +71,7 @@ double TaviroModel::signal_time() const {
 
 double TaviroModel::input_volts(unsigned channel) const {
   if (loop_ao_ >= 0 && int(channel) == loop_ai_) return ao_volts(unsigned(loop_ao_));
-  const Signal& s = signal(channel);
-  const double t = signal_time();
-  switch (s.kind) {
-    case Signal::Sine:
-      return s.volts + s.amplitude * std::sin(2 * kPi * s.freq_hz * t);
-    case Signal::Ramp: {
-      double ph = s.freq_hz * t;
-      ph -= std::floor(ph);
-      return s.volts - s.amplitude + 2 * s.amplitude * ph;
-    }
-    default:
-      return s.volts;
-  }
+  return signal_at(signal(channel), signal_time());
 }
 
 double TaviroModel::full_scale(uint8_t range) const {
@@ -123,7 +99,7 @@ uint16_t TaviroModel::sample_word(unsigned c) {
   double v = input_volts(c);
   if (diff) v -= input_volts((c + 1) % p);
   const double noise = signal(c).noise;
-  if (noise != 0) v += noise * noise_unit(conversions_);
+  if (noise != 0) v += noise * signal_noise_unit(conversions_);
   uint32_t w = code_for(v, full_scale(r), (r & 0x10) != 0);
   if (variant_.bits == 12 && tag_) w |= (c & 0xFu) << 12;
   return uint16_t(w);

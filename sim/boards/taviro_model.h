@@ -40,17 +40,11 @@
 #include <vector>
 
 #include "board_model.h"
+#include "signal_source.h"
 #include "timer8254.h"
 
 namespace lumsim {
 
-struct Signal {
-  enum Kind { Constant, Sine, Ramp } kind = Constant;
-  double volts = 0;      // constant level, or the centre of a sine or ramp
-  double amplitude = 0;  // sine peak, or half the ramp's span (the ramp runs volts -/+ amplitude)
-  double freq_hz = 0;    // sine frequency or ramps per second
-  double noise = 0;      // peak of a deterministic noise added to each conversion (volts)
-};
 
 // What sets one variant apart from the others.
 struct TaviroVariant {

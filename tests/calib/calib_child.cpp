@@ -3,7 +3,12 @@
 // utility (FID 146) on its own terminal. If the utility returns, it prints "RET=<n>", raises SIGWINCH
 // before and after unloading the plug-in (neither may reach its handler), prints "ALIVE" and exits 64.
 //
-//   calib_child <plugin.so> <board config> <report dir> [volt=<channel>:<volts>]...
+//   calib_child <plugin.so> <board config> <report dir> [option]...
+//
+// Options: volt=<channel>:<volts> (an input voltage), vclock (the simulator's virtual clock:
+// sleeps return at once), and for the Jexil board fe:<name>=<value> (an error or slope of its
+// calibration front end, jexil_model.h) and trimbusy=<reads> (busy reads after each trim
+// command; "stuck" for ever).
 //
 // The board config is a LUMDAQ_SIM entry body ("taviro", "taviro,type=0x1C301", ...).
 // Report dir: `reglog` holds the register log of the run, written at exit.
@@ -27,9 +32,12 @@
 #include "lumdevice.h"
 #include "lumsim.h"
 #if __has_include("taviro_model.h")
+#include "jexil_model.h"
 #include "taviro_model.h"
 #define CALIB_HAVE_TAVIRO_MODEL 1
 #endif
+#include <climits>
+#include <cstring>
 
 namespace {
 
@@ -50,6 +58,56 @@ bool set_voltage(unsigned channel, double volts) {
 #endif
   (void)channel;
   (void)volts;
+  return false;
+}
+
+#ifdef CALIB_HAVE_TAVIRO_MODEL
+lumsim::JexilModel* jexil() {
+  if (g_board.rfind("jexil", 0) != 0) return nullptr;
+  return static_cast<lumsim::JexilModel*>(lumsim::board(kNode));
+}
+
+// fe:<name>=<value>: one parameter of the Jexil's calibration front end
+bool set_front_end(const std::string& name, double v) {
+  lumsim::JexilModel* j = jexil();
+  if (!j) return false;
+  lumsim::JexilFrontEnd& fe = j->front_end();
+  const std::pair<const char*, double*> params[] = {
+      {"vref", &fe.vref},   {"e_pga", &fe.e_pga}, {"k_pga", &fe.k_pga}, {"e_ob", &fe.e_ob},   {"k_ob", &fe.k_ob},
+      {"e_ou", &fe.e_ou},   {"k_ou", &fe.k_ou},   {"e_g", &fe.e_g},     {"k_g", &fe.k_g},     {"e_a10", &fe.e_a10},
+      {"k_a10", &fe.k_a10}, {"e_a5", &fe.e_a5},   {"k_a5", &fe.k_a5},   {"e_aob", &fe.e_aob}, {"k_aob", &fe.k_aob},
+      {"e_aou", &fe.e_aou}, {"k_aou", &fe.k_aou},
+  };
+  for (const auto& p : params)
+    if (name == p.first) {
+      *p.second = v;
+      return true;
+    }
+  return false;
+}
+#endif
+
+// One start-up option; false when it does not apply to this board.
+bool apply_option(const char* arg) {
+  unsigned ch = 0;
+  double v = 0;
+  if (std::sscanf(arg, "volt=%u:%lf", &ch, &v) == 2) return set_voltage(ch, v);
+  if (std::strcmp(arg, "vclock") == 0) {
+    lumsim::use_virtual_clock(true);
+    return true;
+  }
+#ifdef CALIB_HAVE_TAVIRO_MODEL
+  if (std::strncmp(arg, "fe:", 3) == 0) {
+    const char* eq = std::strchr(arg, '=');
+    return eq && set_front_end(std::string(arg + 3, eq), std::atof(eq + 1));
+  }
+  if (std::strncmp(arg, "trimbusy=", 9) == 0) {
+    lumsim::JexilModel* j = jexil();
+    if (!j) return false;
+    j->set_trim_busy_reads(std::strcmp(arg + 9, "stuck") == 0 ? UINT_MAX : unsigned(std::atoi(arg + 9)));
+    return true;
+  }
+#endif
   return false;
 }
 
@@ -135,10 +193,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (int i = 4; i < argc; i++) {
-    unsigned ch = 0;
-    double v = 0;
-    if (std::sscanf(argv[i], "volt=%u:%lf", &ch, &v) == 2 && !set_voltage(ch, v)) {
-      std::fprintf(stderr, "calib_child: cannot set a voltage on this board\n");
+    if (!apply_option(argv[i])) {
+      std::fprintf(stderr, "calib_child: option %s does not apply to this board\n", argv[i]);
       return 2;
     }
   }

@@ -43,7 +43,7 @@ std::string quote(const std::string& s) {
 std::string child_path(const ChildOptions& opt) { return opt.host_text ? CALIB_CHILD : CALIB_CHILD_NOHOST; }
 
 std::vector<std::string> child_argv(const ChildOptions& opt, const std::string& dir) {
-  std::vector<std::string> a = {child_path(opt), std::string(LUM_PLUGIN_DIR) + "/drv_taviro.so", opt.board, dir};
+  std::vector<std::string> a = {child_path(opt), std::string(LUM_PLUGIN_DIR) + "/" + opt.plugin + ".so", opt.board, dir};
   a.insert(a.end(), opt.args.begin(), opt.args.end());
   return a;
 }

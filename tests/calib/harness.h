@@ -21,6 +21,7 @@ constexpr double kKeyDeadline = 10.0;  // seconds for a screen to answer a key
 constexpr double kBoxDeadline = 15.0;  // ... when an error box (held 3 s) is in the way
 
 struct ChildOptions {
+  std::string plugin = "drv_taviro";  // the plug-in under test
   std::string board = "taviro";       // LUMDAQ_SIM entry body
   std::string term = "lumtest";       // TERM of the child
   std::vector<std::string> args;      // further child arguments (volt=<ch>:<v>)

@@ -122,6 +122,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, LumdaqScanCount,
                                            CountCase{"belvane", 2, 50000, 3000},   // 512-sample FIFO halves
                                            CountCase{"taviro", 1, 100000, 70000}));  // refilled buffer
 
+TEST(LumdaqScan, DmaWhereTheBoardHasItAndTheInterruptStartElsewhere) {
+  // the Dravel acquires by DMA: channel 2 holds its constant 1.25 V
+  ProgramResult r = run_lumdaq({"--sim", "dravel", "scan", "0", "--dma", "--chans", "4", "--rate", "100000",
+                                "--count", "4096"});
+  if (r.status == 1 && contains(r.err, "(code 27)")) GTEST_SKIP() << r.err;
+  ASSERT_EQ(r.status, 0) << describe(r);
+  EXPECT_TRUE(contains(r.out, "4096 samples (1024 scans), 0 overruns")) << r.out;
+  EXPECT_TRUE(contains(r.out, "ch2          1.250000     1.250000     1.250000")) << r.out;
+  // the Taviro has no DMA start: the same request runs as an interrupt scan
+  r = run_lumdaq({"--sim", "taviro", "scan", "0", "--dma", "--chans", "2", "--rate", "40000", "--count", "4096"});
+  ASSERT_EQ(r.status, 0) << describe(r);
+  EXPECT_TRUE(contains(r.out, "4096 samples (2048 scans), 0 overruns")) << r.out;
+}
+
 TEST(LumdaqScan, BlocksThatWrapAreLabelledWithTheChannelsRead) {
   for (auto [board, start, expected] :
        {std::tuple{"taviro", "14", "time_s,ch14,ch15,ch0,ch1"}, std::tuple{"corvix", "30", "time_s,ch30,ch31,ch0,ch1"}}) {

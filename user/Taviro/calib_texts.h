@@ -1,4 +1,4 @@
-/* The texts of the Taviro calibration utility (calib_texts.c). */
+/* The texts of the Taviro calibration utility (calib_texts.cpp). */
 #ifndef CALIB_TEXTS_H
 #define CALIB_TEXTS_H
 

@@ -47,7 +47,7 @@ INT32S CheckExternalRef(PTR_T phandle, FP32 max_value, FP32 min_value) {
   if (AoChannels(dev) == 0) return ERR_BOARD_NOT_SUPPORTED;
   if (!(WithinLimits(max_value) && WithinLimits(min_value) && max_value > min_value)) return ERR_VALUE_OUT_OF_RANGE;
   if (max_value == 0.0f || min_value == 0.0f) return ERR_NONE;
-  if (kOutCnt.external_rule == TAV_EXT_ZERO_OR_EQUAL_ENDS &&
+  if (kOutCnt.external_rule == TavExtRule::zero_or_equal_ends &&
       (INT32S)fabsf(max_value) == (INT32S)fabsf(min_value))  /* whole volts; both within +-10 */
     return ERR_NONE;
   return ERR_VALUE_OUT_OF_RANGE;
@@ -96,7 +96,7 @@ INT32S AOScale(PTR_T phandle, INT16U channel, FP32 output_value, INT16U* bin_dat
 /* the reference-control byte from the stored settings of every channel */
 static INT8U AoReferenceByte(const DEVICE_DATA* dev, INT16U nch) {
   INT32U byte = 0;
-  if (kOutCnt.ref_style == TAV_REF_RANGE_CODE) {
+  if (kOutCnt.ref_style == TavRefStyle::range_code) {
     const TavAoRange* r = FindRange(kOutCnt.range_codes, kOutCnt.n_range_codes, dev->ao_max_vol[0], dev->ao_min_vol[0]);
     byte = (r != NULL ? r->code & 0x03u : 0u) | (dev->ao_src[0] == 1 ? 0x04u : 0u);
   } else {

@@ -32,19 +32,19 @@ extern "C" INT32S DRV_GetErrorMessage(INT32S code, char* buffer) __attribute__((
 static char da_act_info[2][LUM_ACT_CELL];
 static INT16U da_range[2];
 
-typedef enum CalFamily { FAMILY_UNKNOWN = 0, FAMILY_TAVIRO, FAMILY_BELVANE, FAMILY_CORVIX } CalFamily;
+enum class CalFamily { unknown, taviro, belvane, corvix };
 
 static CalFamily family_of(INT32U type) {
   switch (type) {
     case BOARD_TAVIRO:
     case BOARD_TAVIRO_L:
     case BOARD_TAVIRO_HG:
-    case BOARD_TAVIRO_HGL: return FAMILY_TAVIRO;
+    case BOARD_TAVIRO_HGL: return CalFamily::taviro;
     case BOARD_BELVANE_L:
-    case BOARD_BELVANE: return FAMILY_BELVANE;
+    case BOARD_BELVANE: return CalFamily::belvane;
     case BOARD_CORVIX:
-    case BOARD_CORVIX_B: return FAMILY_CORVIX;
-    default: return FAMILY_UNKNOWN;
+    case BOARD_CORVIX_B: return CalFamily::corvix;
+    default: return CalFamily::unknown;
   }
 }
 
@@ -463,15 +463,15 @@ DLL_EXPORT INT32S DLL_DeviceCalibrate(PTR_T phandle) {
     if (key != '1' && key != '2') continue;
 
     CalFamily fam = family_of(dev->device_type);
-    if (fam == FAMILY_UNKNOWN) {
+    if (fam == CalFamily::unknown) {
       clrscr();
       lum_console_end();
       return ERR_BOARD_NOT_SUPPORTED;
     }
     /* a procedure's own result is not reported: the menu comes back */
     if (key == '1') {
-      if (fam == FAMILY_TAVIRO) AD_DeviceCalibrate_Taviro(phandle);
-      else if (fam == FAMILY_BELVANE) AD_DeviceCalibrate_Belvane(phandle);
+      if (fam == CalFamily::taviro) AD_DeviceCalibrate_Taviro(phandle);
+      else if (fam == CalFamily::belvane) AD_DeviceCalibrate_Belvane(phandle);
       else AD_DeviceCalibrate_Corvix(phandle);
     } else if (dev->device_type == BOARD_TAVIRO || dev->device_type == BOARD_TAVIRO_HG) {
       DA_DeviceCalibrate_Taviro(phandle);

@@ -1,4 +1,4 @@
-/* Digital I/O ports (rows in frame_profile.c). */
+/* Digital I/O ports (rows in frame_profile.cpp). */
 #include "taviro_core.h"
 
 namespace lum::taviro {

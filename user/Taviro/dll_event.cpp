@@ -1,4 +1,4 @@
-/* Event operations (policy in frame_profile.c). */
+/* Event operations (policy in taviro_events.cpp). */
 #include "taviro_core.h"
 
 namespace lum::taviro {

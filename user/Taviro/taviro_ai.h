@@ -1,5 +1,5 @@
 /*
- * Internal helpers of the Taviro input and acquisition code (ai_*.c, dll_ai.c, dll_fai.c):
+ * Internal helpers of the Taviro input and acquisition code (ai_*.cpp, dll_ai.cpp, dll_fai.cpp):
  * the walk over logical channels and the per-channel scaling used by transfers.
  */
 #ifndef TAVIRO_AI_H
@@ -41,7 +41,7 @@ struct TavScale {
 VOID TavScaleFor(DEVICE_DATA* dev, INT16U gain, TavScale* s);
 
 /* volts of samples [start, start + count) of the acquisition buffer into `out`; sample i is
- * scaled with the range of logical channel i mod num_chan of the programmed scan (fai_volts.c) */
+ * scaled with the range of logical channel i mod num_chan of the programmed scan (fai_volts.cpp) */
 INT32S TavTransferVolts(DEVICE_DATA* dev, INT32U start, INT32U count, FP32* out);
 
 }  // namespace lum::taviro

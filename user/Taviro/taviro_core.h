@@ -134,7 +134,7 @@ struct TaviroBoardCfg {
 
 extern LUM_HIDDEN const TaviroBoardCfg kBoard;
 
-/* ---------------------------------------------------------------- polled input (dll_ai.c) */
+/* ---------------------------------------------------------------- polled input (dll_ai.cpp) */
 INT32S CheckGain(PTR_T phandle, INT16U gain);
 VOID GetScaleInfo(PTR_T phandle, INT16U gain, FP32* max_volt, FP32* gain_offset);
 INT32S AIRangeSet(PTR_T phandle, INT16U start, INT16U num, INT16U* gain_list, INT16U gain_range);
@@ -144,7 +144,7 @@ INT32S AIScale(DEVICE_DATA* privdata, INT16U raw, FP32 max_volt, INT16U gain_off
 INT32U GetMaxRate(PTR_T phandle);
 VOID PacerSetup(DEVICE_DATA* privdata, INT8U rate);
 
-/* ---------------------------------------------------------------- analog output (dll_ao.c) */
+/* ---------------------------------------------------------------- analog output (dll_ao.cpp) */
 INT32S CheckInternalRef(PTR_T phandle, FP32 max_value, FP32 min_value);
 INT32S CheckExternalRef(PTR_T phandle, FP32 max_value, FP32 min_value);
 INT32S AORangeSet(PTR_T phandle, INT16U output_type, INT16U channel, INT16U ref_src, FP32 max_value, FP32 min_value);

@@ -1,7 +1,7 @@
 /*
  * Analog output and counter configuration of the plug-ins built on the Taviro design. The
- * output and counter sources (dll_ao.c, dll_cnt.c) are shared; what differs between the boards
- * is this record, defined once per plug-in as `kOutCnt` (outcnt_cfg.c in the plug-in's own
+ * output and counter sources (dll_ao.cpp, dll_cnt.cpp) are shared; what differs between the boards
+ * is this record, defined once per plug-in as `kOutCnt` (outcnt_cfg.cpp in the plug-in's own
  * directory). The number of output channels comes from the variant row.
  */
 #ifndef TAVIRO_OUTCNT_H
@@ -12,16 +12,16 @@
 namespace lum::taviro {
 
 /* how the reference-control byte (offset 14) encodes a channel's range */
-typedef enum TavRefStyle {
-  TAV_REF_CHANNEL_BITS = 0, /* per channel c: bit 2c upper end 10 V, bit 2c+1 external reference */
-  TAV_REF_RANGE_CODE        /* one channel: bits 0-1 the code of its ends (range_codes), bit 2 external */
-} TavRefStyle;
+enum class TavRefStyle {
+  channel_bits, /* per channel c: bit 2c upper end 10 V, bit 2c+1 external reference */
+  range_code    /* one channel: bits 0-1 the code of its ends (range_codes), bit 2 external */
+};
 
 /* which external-reference ranges are accepted (both ends within +-10 V and max > min always) */
-typedef enum TavExtRule {
-  TAV_EXT_ONE_END_ZERO = 0,   /* one of the ends is exactly 0 */
-  TAV_EXT_ZERO_OR_EQUAL_ENDS  /* one end is 0, or both ends have the same whole-volt magnitude */
-} TavExtRule;
+enum class TavExtRule {
+  one_end_zero,        /* one of the ends is exactly 0 */
+  zero_or_equal_ends   /* one end is 0, or both ends have the same whole-volt magnitude */
+};
 
 /* a pair of range ends and the code the reference byte gives it */
 struct TavAoRange {
@@ -41,7 +41,7 @@ struct TaviroOutCntCfg {
   INT8U n_internal{};
   TavExtRule external_rule{};
   TavRefStyle ref_style{};
-  const TavAoRange* range_codes{};      /* TAV_REF_RANGE_CODE: code by ends (others: 0) */
+  const TavAoRange* range_codes{};      /* range_code style: code by ends (others: 0) */
   INT8U n_range_codes{};
 
   /* counter 0 */

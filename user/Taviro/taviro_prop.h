@@ -1,7 +1,7 @@
 /*
  * Property steps shared by the plug-ins built on the Taviro design; each plug-in's
- * dll_property.c keeps its own table of identifiers and rules and uses these for the work
- * that is the same on every board (taviro_prop.c).
+ * dll_property.cpp keeps its own table of identifiers and rules and uses these for the work
+ * that is the same on every board (taviro_prop.cpp).
  */
 #ifndef TAVIRO_PROP_H
 #define TAVIRO_PROP_H
