@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,8 @@ namespace lumdaq {
 namespace {
 
 constexpr size_t kBufferAlignment = 4096;
+// The largest buffer a board rule may raise the scan to: 32 MiB.
+constexpr uint64_t kLargestBuffer = 16u * 1024u * 1024u;
 
 struct AlignedFree {
   void operator()(void* p) const { std::free(p); }
@@ -107,11 +110,36 @@ class ScanRun {
     }
   }
 
+  // Starts the acquisition. A board whose rule for the buffer length is stricter than whole
+  // FIFO halves and scans refuses it with ERR_INVALID_TRANSFER_RANGE: the buffer then grows
+  // (to the next power of two, or twice) until the board takes it, and the scan says so.
   void start() {
-    if (request_.dma) {
-      start_dma();
-      return;
+    const uint32_t first = plan_.buffer_samples;
+    for (;;) {
+      const INT32S rc = request_.dma ? start_dma() : start_interrupt();
+      if (rc == 0) break;
+      if (rc != ERR_INVALID_TRANSFER_RANGE || !enlarge_buffer()) board_.fail(request_.dma ? 101 : 58, rc);
     }
+    acquisition_.started();
+    if (plan_.buffer_samples != first)
+      std::fprintf(stderr, "lumdaq scan: the board refuses a buffer of %u samples: acquiring into one of %u\n", first,
+                   plan_.buffer_samples);
+  }
+
+  bool enlarge_buffer() {
+    const uint64_t b = plan_.buffer_samples;
+    uint64_t next = std::bit_ceil(b + 1);
+    if (next % (2 * request_.channels) != 0) next = 2 * b;
+    if (next > kLargestBuffer) return false;
+    plan_.buffer_samples = static_cast<uint32_t>(next);
+    plan_.half_samples = static_cast<uint32_t>(next / 2);
+    if (plan_.refill && next >= request_.count) plan_.refill = false;
+    buffer_ = aligned_array<INT16U>(plan_.buffer_samples);
+    volts_.assign(plan_.half_samples, 0.0f);
+    return true;
+  }
+
+  INT32S start_interrupt() {
     PT_FAIIntScanStart s{};
     s.TrigSrc = 0;
     s.SampleRate = request_.rate;
@@ -124,12 +152,11 @@ class ScanRun {
     // At slow rates an interrupt per sample costs nothing and lets the scan stop right at its
     // count; faster scans are taken a FIFO half at a time.
     s.IntrCount = request_.rate <= kPerSampleRate ? 1 : static_cast<INT16U>(half_fifo_);
-    board_.check(58, &s);
-    acquisition_.started();
+    return board_.call(58, &s);
   }
 
   // The board moves the samples itself and interrupts once per FIFO half.
-  void start_dma() {
+  INT32S start_dma() {
     PT_FAIDmaExStart s{};
     s.CyclicMode = request_.cyclic || plan_.refill ? 1 : 0;
     s.NumChans = request_.channels;
@@ -138,8 +165,7 @@ class ScanRun {
     s.SampleRate = request_.rate;
     s.GainList = const_cast<INT16U*>(request_.gains.data());
     s.buffer0 = buffer_.get();
-    board_.check(101, &s);
-    acquisition_.started();
+    return board_.call(101, &s);
   }
 
   // Samples delivered since the start, from the 32-bit count of the status.
@@ -256,7 +282,7 @@ class ScanRun {
 
   const BoardSession& board_;
   const ScanRequest& request_;
-  const ScanPlan plan_;
+  ScanPlan plan_;
   const uint32_t half_fifo_;
   const uint64_t limit_;  // index of the first sample not wanted
   std::unique_ptr<INT16U[], AlignedFree> buffer_;

@@ -88,10 +88,11 @@ struct CountCase {
   unsigned chans;
   unsigned rate;
   unsigned count;
+  bool dma = false;
 };
 
 void PrintTo(const CountCase& c, std::ostream* os) {
-  *os << c.board << " " << c.chans << " channels at " << c.rate << " S/s, count " << c.count;
+  *os << c.board << " " << c.chans << " channels at " << c.rate << " S/s, count " << c.count << (c.dma ? " by DMA" : "");
 }
 
 class LumdaqScanCount : public ::testing::TestWithParam<CountCase> {};
@@ -101,8 +102,10 @@ class LumdaqScanCount : public ::testing::TestWithParam<CountCase> {};
 TEST_P(LumdaqScanCount, WritesExactlyTheSamplesAsked) {
   const CountCase& c = GetParam();
   const std::string csv = temp_path("count");
-  ProgramResult r = run_lumdaq({"--sim", c.board, "scan", "0", "--chans", std::to_string(c.chans), "--rate",
-                                std::to_string(c.rate), "--count", std::to_string(c.count), "--csv", csv});
+  std::vector<std::string> args = {"--sim", c.board, "scan", "0", "--chans", std::to_string(c.chans), "--rate",
+                                   std::to_string(c.rate), "--count", std::to_string(c.count), "--csv", csv};
+  if (c.dma) args.push_back("--dma");
+  ProgramResult r = run_lumdaq(args);
   ASSERT_EQ(r.status, 0) << describe(r);
   ScanFile f = read_scan(hosttest::read_file(csv));
   std::remove(csv.c_str());
@@ -120,7 +123,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, LumdaqScanCount,
                                            CountCase{"taviro", 3, 30000, 1000},    // below a FIFO half, 3 channels
                                            CountCase{"taviro", 2, 40000, 4096},
                                            CountCase{"belvane", 2, 50000, 3000},   // 512-sample FIFO halves
-                                           CountCase{"taviro", 1, 100000, 70000}));  // refilled buffer
+                                           CountCase{"taviro", 1, 100000, 70000},  // refilled buffer
+                                           // a board whose buffer rule is stricter than the tool knows
+                                           CountCase{"dravel", 4, 100000, 1000, true},
+                                           CountCase{"dravel", 3, 50000, 999, true}));
 
 TEST(LumdaqScan, DmaWhereTheBoardHasItAndTheInterruptStartElsewhere) {
   // the Dravel acquires by DMA: channel 2 holds its constant 1.25 V
