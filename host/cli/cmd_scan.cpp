@@ -19,12 +19,8 @@ namespace lumdaq {
 
 namespace {
 
-// Largest buffer the tool allocates (and locks in memory for the kernel): 32 MiB.
-constexpr uint32_t kMaxBufferSamples = 16u * 1024u * 1024u;
 // A long scan refills a buffer of about a quarter of a second of samples (at least this many).
 constexpr uint32_t kMinRefillBuffer = 65536;
-// At or below this rate the kernel is asked for an interrupt per sample (see scan_run.cpp).
-constexpr uint32_t kPerSampleRate = 5000;
 
 ScanRequest parse(const ParsedArgs& args) {
   ScanRequest r;
@@ -36,7 +32,7 @@ ScanRequest parse(const ParsedArgs& args) {
   r.rate = static_cast<INT32U>(args.integer("rate", 0, 1, 0xFFFFFFFFLL));
   r.cyclic = args.has("cyclic");
   r.dma = args.has("dma");
-  r.count = static_cast<uint64_t>(args.integer("count", 0, 1, r.cyclic ? kMaxBufferSamples : 0x7FFFFFFFFFFFLL));
+  r.count = static_cast<uint64_t>(args.integer("count", 0, 1, r.cyclic ? kMaxScanBuffer : 0x7FFFFFFFFFFFLL));
   std::vector<long long> gains =
       args.has("gains") ? parse_integer_list(*args.value("gains"), "--gains", 0, 0xFFFF) : std::vector<long long>{0};
   if (gains.size() == 1) gains.assign(r.channels, gains[0]);
@@ -86,14 +82,15 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
 
   ScanPlan plan;
   const uint32_t refill_buffer = std::max<uint32_t>(kMinRefillBuffer, request.rate / 4);
-  const uint32_t max_buffer = request.cyclic ? kMaxBufferSamples : std::min(refill_buffer, kMaxBufferSamples);
-  if (!plan_scan(request.count, half_fifo, request.channels, max_buffer, kMaxBufferSamples, &plan))
-    throw UsageError("--count " + std::to_string(request.count) + " does not fit a buffer of at most " +
-                     std::to_string(kMaxBufferSamples) + " samples");
+  const uint32_t max_buffer = request.cyclic ? kMaxScanBuffer : std::min(refill_buffer, kMaxScanBuffer);
+  if (!plan_scan(request.count, half_fifo, request.channels, max_buffer, kMaxScanBuffer, &plan))
+    throw UsageError("--chans " + std::to_string(request.channels) + ": whole scans and FIFO halves of " +
+                     std::to_string(half_fifo) + " samples need a buffer beyond the largest of " +
+                     std::to_string(kMaxScanBuffer) + " samples");
   if (request.cyclic && plan.buffer_samples != request.count)
     std::fprintf(stderr, "lumdaq scan: buffer of %u samples (two halves of %u: whole FIFO halves of %u and whole scans)\n",
                  plan.buffer_samples, plan.half_samples, half_fifo);
-  if (!request.cyclic && (request.dma || request.rate > kPerSampleRate) && request.count % half_fifo != 0)
+  if (!request.cyclic && (request.dma || request.rate > kPerSampleInterruptRate) && request.count % half_fifo != 0)
     std::fprintf(stderr, "lumdaq scan: the board delivers blocks of %u samples at this rate: it acquires up to %llu, "
                  "the first %llu are kept\n", half_fifo,
                  static_cast<unsigned long long>((request.count + half_fifo - 1) / half_fifo * half_fifo),

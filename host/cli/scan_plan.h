@@ -6,6 +6,12 @@
 
 namespace lumdaq {
 
+// Largest buffer the tool allocates (and locks in memory for the kernel): 32 MiB.
+constexpr uint32_t kMaxScanBuffer = 16u * 1024u * 1024u;
+// At or below this rate (S/s) the kernel is asked for an interrupt per sample: it costs nothing
+// and lets a scan stop right at its count; faster scans are taken a FIFO half at a time.
+constexpr uint32_t kPerSampleInterruptRate = 5000;
+
 struct ScanPlan {
   uint32_t buffer_samples = 0;  // length of the acquisition buffer
   uint32_t half_samples = 0;    // one half: the unit of every transfer

@@ -18,8 +18,6 @@ namespace lumdaq {
 namespace {
 
 constexpr size_t kBufferAlignment = 4096;
-// The largest buffer a board rule may raise the scan to: 32 MiB.
-constexpr uint64_t kLargestBuffer = 16u * 1024u * 1024u;
 
 struct AlignedFree {
   void operator()(void* p) const { std::free(p); }
@@ -130,7 +128,7 @@ class ScanRun {
     const uint64_t b = plan_.buffer_samples;
     uint64_t next = std::bit_ceil(b + 1);
     if (next % (2 * request_.channels) != 0) next = 2 * b;
-    if (next > kLargestBuffer) return false;
+    if (next > kMaxScanBuffer) return false;
     plan_.buffer_samples = static_cast<uint32_t>(next);
     plan_.half_samples = static_cast<uint32_t>(next / 2);
     if (plan_.refill && next >= request_.count) plan_.refill = false;
@@ -149,9 +147,7 @@ class ScanRun {
     s.buffer = buffer_.get();
     s.count = plan_.buffer_samples;
     s.cyclic = request_.cyclic || plan_.refill ? 1 : 0;
-    // At slow rates an interrupt per sample costs nothing and lets the scan stop right at its
-    // count; faster scans are taken a FIFO half at a time.
-    s.IntrCount = request_.rate <= kPerSampleRate ? 1 : static_cast<INT16U>(half_fifo_);
+    s.IntrCount = request_.rate <= kPerSampleInterruptRate ? 1 : static_cast<INT16U>(half_fifo_);
     return board_.call(58, &s);
   }
 
@@ -233,7 +229,6 @@ class ScanRun {
     return static_cast<long>(std::max(10.0, ms));
   }
 
-  static constexpr uint32_t kPerSampleRate = 5000;  // S/s
 
   // No sample for this long means the board has stopped delivering.
   long stall_limit_ms() const {
