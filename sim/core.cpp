@@ -12,6 +12,7 @@
 #include <set>
 
 #include "shared_state.h"
+#include "signal_option.h"
 #include "sim_internal.h"
 
 namespace lumsim {
@@ -442,6 +443,26 @@ bool parse_u32(const std::string& text, uint32_t* out) {
   return true;
 }
 
+// sig<N>=<signal>: the model must take signals on channel N.
+bool check_signal(DeviceConfig& cfg, const std::string& key, const std::string& text, std::string* why) {
+  const unsigned long chan = strtoul(key.c_str() + 3, nullptr, 10);
+  Signal s;
+  if (!parse_signal(text, &s, why)) return false;
+  const ModelInfo* m = find_model(cfg.model);
+  std::unique_ptr<BoardModel> probe = m->make(m->device_type);
+  auto* inputs = dynamic_cast<SignalInputs*>(probe.get());
+  if (!inputs) {
+    *why = "model '" + cfg.model + "' takes no input signals";
+    return false;
+  }
+  if (chan >= inputs->signal_channels()) {
+    *why = key + ": model '" + cfg.model + "' has inputs 0 to " + std::to_string(inputs->signal_channels() - 1);
+    return false;
+  }
+  cfg.signals.emplace_back(unsigned(chan), text);
+  return true;
+}
+
 bool parse_entry(const std::string& entry, DeviceConfig* cfg, std::string* why) {
   size_t eq = entry.find('=');
   if (eq == std::string::npos) {
@@ -475,6 +496,10 @@ bool parse_entry(const std::string& entry, DeviceConfig* cfg, std::string* why) 
       return false;
     }
     std::string key = trim(kv.substr(0, e));
+    if (key.size() > 3 && key.compare(0, 3, "sig") == 0 && key.find_first_not_of("0123456789", 3) == std::string::npos) {
+      if (!check_signal(*cfg, key, trim(kv.substr(e + 1)), why)) return false;
+      continue;
+    }
     uint32_t v = 0;
     if (!parse_u32(kv.substr(e + 1), &v)) {
       *why = "bad number for '" + key + "': '" + trim(kv.substr(e + 1)) + "'";
@@ -522,6 +547,13 @@ std::shared_ptr<Device> make_device(const DeviceConfig& cfg, const ModelInfo* m)
   dev->device_type = cfg.device_type >= 0 ? uint32_t(cfg.device_type) : m->device_type;
   dev->iolength = cfg.iolength >= 0 ? uint32_t(cfg.iolength) : m->iolength;
   dev->board = m->make(dev->device_type);
+  if (auto* inputs = dynamic_cast<SignalInputs*>(dev->board.get())) {
+    for (const auto& [chan, text] : cfg.signals) {
+      Signal s;
+      std::string why;
+      if (parse_signal(text, &s, &why)) inputs->set_signal(chan, s);
+    }
+  }
   dev->usb = cfg.usb || cfg.usb_board_number != 0 || is_usb_type(dev->device_type);
   uint32_t id = cfg.switch_id;
   dev->props[PROP_BOARD_ID] = std::vector<uint8_t>(reinterpret_cast<uint8_t*>(&id), reinterpret_cast<uint8_t*>(&id) + 4);

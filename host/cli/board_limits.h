@@ -15,7 +15,8 @@
 
 namespace lumdaq {
 
-// Analog-input channels 0..N-1 (nothing: the board has no analog input).
+// Analog-input channels 0..N-1 (nothing: the board has no analog input). The probe converts:
+// on boards that take each conversion from a programmed scan, program the scan after it.
 std::optional<unsigned> ai_channel_count(const BoardSession& board);
 // Gain codes the plug-in accepts on channel 0, ascending (codes 0 to 63 are asked).
 std::vector<unsigned> ai_gain_codes(const BoardSession& board);

@@ -119,8 +119,10 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
   expect_positionals(args, 1, 1, "DEV");
   AiRequest request = parse(args);
   BoardSession board(device_node(args.positionals()[0]), options);
-  configure(board, request);
+  // Before the configuration: each conversion takes the next channel of the programmed scan, and
+  // the channel-count probe converts.
   request.labels = channel_labels(request.start, request.count, request.block ? ai_channel_count(board) : std::nullopt);
+  configure(board, request);
   catch_interrupt();
   const unsigned long long t0 = monotonic_usec();
   for (long long n = 0; n < request.readings && !interrupted(); ++n) {

@@ -58,7 +58,7 @@ struct QueueBoardVariant {
 const QueueBoardVariant* dravel_variant(uint32_t device_type);
 const std::vector<QueueBoardVariant>& dravel_variants();
 
-class DravelModel : public BoardModel {
+class DravelModel : public BoardModel, public SignalInputs {
  public:
   explicit DravelModel(const QueueBoardVariant& variant, uint32_t device_type);
 
@@ -73,6 +73,9 @@ class DravelModel : public BoardModel {
   void time_advanced(uint64_t now_usec, uint64_t delta_usec) override;
   void use_demo_defaults() override { set_input_frequency(1000.0); }
   unsigned do_ports() const override { return variant_.dio && variant_.do_through_kernel ? 2 : 0; }
+  // ---- SignalInputs
+  unsigned signal_channels() const override { return variant_.converter.channels; }
+  void set_signal(unsigned channel, const Signal& s) override { adc_.set_signal(channel, s); }
   uint8_t do_get(unsigned port) const override { return do_latch(port); }
   void do_set(unsigned port, uint8_t value) override {
     if (port < 2) do_[port] = value;

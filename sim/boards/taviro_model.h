@@ -65,7 +65,7 @@ const TaviroVariant* taviro_variant(uint32_t device_type);
 // Every Taviro family variant (not the Jexil).
 const std::vector<TaviroVariant>& taviro_variants();
 
-class TaviroModel : public BoardModel {
+class TaviroModel : public BoardModel, public SignalInputs {
  public:
   // A type outside the family gets the Taviro variant (the node still reports its own type).
   explicit TaviroModel(uint32_t device_type);
@@ -88,7 +88,8 @@ class TaviroModel : public BoardModel {
   std::string describe() const override;
 
   // ---- inputs
-  void set_signal(unsigned channel, const Signal& s);
+  void set_signal(unsigned channel, const Signal& s) override;
+  unsigned signal_channels() const override { return 32; }
   void set_voltage(unsigned channel, double volts);  // a constant
   const Signal& signal(unsigned channel) const;
   double input_volts(unsigned channel) const;  // the channel's input now (loop-back included)

@@ -100,6 +100,17 @@ INSTANTIATE_TEST_SUITE_P(
                               "use csv, tsv, json-lines or raw"},
                       Mistake{{"frobnicate"}, "unknown command"}));
 
+TEST(LumdaqSimSignals, ABadSignalEntryNamesTheMistake) {
+  for (auto [entry, says] : {std::pair{"taviro,sig40=dc:1", "inputs 0 to 31"},
+                             std::pair{"plain,sig0=dc:1", "takes no input signals"},
+                             std::pair{"taviro,sig0=square:1Hz", "use dc:LEVEL"},
+                             std::pair{"taviro,sig0=sine:fast:1V", "bad frequency"}}) {
+    ProgramResult r = run_lumdaq({"--sim", entry, "info", "0"});
+    EXPECT_EQ(r.status, 2) << entry << "\n" << describe(r);
+    EXPECT_TRUE(contains(r.err, says)) << entry << "\n" << describe(r);
+  }
+}
+
 TEST(LumdaqVersion, PrintsTheVersion) {
   ProgramResult r = run_lumdaq({"--version"});
   EXPECT_EQ(r.status, 0) << describe(r);
@@ -157,8 +168,9 @@ TEST(LumdaqJson, PropsAiAndCounterPrintJson) {
   ASSERT_EQ(props.status, 0) << describe(props);
   EXPECT_FALSE(parse_or_fail(props.out).items.empty());
 
-  ProgramResult ai = run_lumdaq({"--sim", "taviro", "ai", "0", "--start", "15", "--chans", "2", "--count", "2",
-                                 "--interval", "1", "--json"});
+  // The block wraps past channel 15; each channel holds its own level.
+  ProgramResult ai = run_lumdaq({"--sim", "taviro,sig15=dc:1.5,sig0=dc:-2", "ai", "0", "--start", "15", "--chans", "2",
+                                 "--count", "2", "--interval", "1", "--json"});
   ASSERT_EQ(ai.status, 0) << describe(ai);
   std::istringstream lines(ai.out);
   std::string line;
@@ -166,7 +178,9 @@ TEST(LumdaqJson, PropsAiAndCounterPrintJson) {
   while (std::getline(lines, line)) {
     JsonValue v = parse_or_fail(line);
     EXPECT_TRUE(v.get("t")) << line;
-    EXPECT_TRUE(v.get("ch15") && v.get("ch0")) << line;  // the block wraps past channel 15
+    ASSERT_TRUE(v.get("ch15") && v.get("ch0")) << line;
+    EXPECT_NEAR(v.get("ch15")->number, 1.5, 0.01) << line;
+    EXPECT_NEAR(v.get("ch0")->number, -2.0, 0.01) << line;
     ++readings;
   }
   EXPECT_EQ(readings, 2);

@@ -142,9 +142,12 @@ TEST(LumdaqScan, DmaWhereTheBoardHasItAndTheInterruptStartElsewhere) {
   EXPECT_TRUE(contains(r.out, "4096 samples (2048 scans), 0 overruns")) << r.out;
 }
 
+// Each channel holds its own level (1, 2, 3, 4 V in the order read), so a column's values show
+// that its label names the channel it came from.
 TEST(LumdaqScan, BlocksThatWrapAreLabelledWithTheChannelsRead) {
   for (auto [board, start, expected] :
-       {std::tuple{"taviro", "14", "time_s,ch14,ch15,ch0,ch1"}, std::tuple{"corvix", "30", "time_s,ch30,ch31,ch0,ch1"}}) {
+       {std::tuple{"taviro,sig14=dc:1,sig15=dc:2,sig0=dc:3,sig1=dc:4", "14", "time_s,ch14,ch15,ch0,ch1"},
+        std::tuple{"corvix,sig30=dc:1,sig31=dc:2,sig0=dc:3,sig1=dc:4", "30", "time_s,ch30,ch31,ch0,ch1"}}) {
     ProgramResult r = run_lumdaq({"--sim", board, "scan", "0", "--start", start, "--chans", "4", "--rate", "1000",
                                   "--count", "8", "--out", "-"});
     ASSERT_EQ(r.status, 0) << describe(r);
@@ -152,7 +155,9 @@ TEST(LumdaqScan, BlocksThatWrapAreLabelledWithTheChannelsRead) {
     std::string header;
     for (const std::string& c : f.columns) header += (header.empty() ? "" : ",") + c;
     EXPECT_EQ(header, expected);
-    EXPECT_EQ(f.rows.size(), 2u);
+    ASSERT_EQ(f.rows.size(), 2u);
+    for (const auto& row : f.rows)
+      for (int c = 1; c <= 4; ++c) EXPECT_NEAR(std::strtod(row[c].c_str(), nullptr), c, 0.01) << board << " " << f.columns[c];
     EXPECT_TRUE(contains(r.err, "ch15") || contains(r.err, "ch31")) << r.err;  // the summary on stderr
   }
 }
