@@ -229,7 +229,6 @@ class ScanRun {
     return static_cast<long>(std::max(10.0, ms));
   }
 
-
   // No sample for this long means the board has stopped delivering.
   long stall_limit_ms() const {
     const double half_ms = 1000.0 * plan_.half_samples / request_.rate;
