@@ -40,6 +40,7 @@ static struct sigaction g_old_winch, g_old_int;
 static INT8U g_winch_installed, g_int_installed;
 
 static const char kShowCursor[] = "\033[?25h";
+static volatile sig_atomic_t g_raw_on; /* standard input is in raw mode: g_old_kbd_mode holds the original */
 static const char kHideCursor[] = "\033[?25l";
 
 /* a capability the terminal lacks comes back null (or as -1 for a name that is no string) */
@@ -80,6 +81,7 @@ VOID lum_raw(VOID) {
   tcsetattr(0, TCSANOW, &raw);
   atexit(cooked);
   init = 1;
+  g_raw_on = 1;
 }
 
 VOID window_resize(INT32S unused) {
@@ -96,6 +98,18 @@ VOID window_resize(INT32S unused) {
 static void on_winch(int signo) { window_resize(signo); }
 
 VOID stop_loop(int signo) { (void)signo; }
+
+/* Ctrl+C where the utility does not ignore it: the terminal as found, then the default action
+ * (the process ends by the signal, as it would have without the utility) */
+static void restore_and_die(int signo) {
+  if (g_raw_on) tcsetattr(0, TCSANOW, &g_old_kbd_mode);
+  if (g_prof->hide_cursor) {
+    ssize_t n = write(1, kShowCursor, sizeof kShowCursor - 1);
+    (void)n;
+  }
+  signal(signo, SIG_DFL);
+  raise(signo);
+}
 
 VOID setup_terminal(VOID) {
   cm = tgetstr("cm", NULL);
@@ -120,6 +134,12 @@ VOID setup_terminal(VOID) {
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
     sa.sa_handler = stop_loop;
+    sigemptyset(&sa.sa_mask);
+    if (sigaction(SIGINT, &sa, &g_old_int) == 0) g_int_installed = 1;
+  } else if (g_prof->restore_on_sigint && !g_int_installed) {
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = restore_and_die;
     sigemptyset(&sa.sa_mask);
     if (sigaction(SIGINT, &sa, &g_old_int) == 0) g_int_installed = 1;
   }

@@ -184,6 +184,8 @@ struct LumConsoleProfile {
   INT8U hide_cursor{};    /* hide the cursor while the utility runs */
   INT8U ignore_sigint{};  /* Ctrl+C ignored while the utility runs */
   INT16U cell_width{};    /* width of an activity cell */
+  INT8U restore_on_sigint{}; /* Ctrl+C (where not ignored) restores the terminal, then ends the
+                                process as the default action would */
 };
 
 /* A set of device or event types: any value, or the values of a list (compared in full or in

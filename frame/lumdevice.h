@@ -142,6 +142,8 @@ extern "C" {
 /* Dravel boards (drv_dravel) */
 #define BOARD_DRAVEL 0xC306u
 #define BOARD_DRAVEL_L 0x1C306u
+/* Gorvath waveform output board */
+#define BOARD_GORVATH 0xC321u
 
 /* path of the kernel driver's control node (USB board look-up) */
 #define LUM_CONTROL_NODE "/dev/lumdaq254"

@@ -104,6 +104,9 @@ void clear_logs();  // request, register, lock logs (not the faults)
 constexpr size_t kUnlimitedLog = SIZE_MAX;
 void set_log_limit(size_t entries);
 size_t log_limit();
+// Off: requests and register accesses are no longer logged (unexpected requests still are), for
+// runs of millions of accesses such as an automatic calibration. On by default; reset() keeps it.
+void set_logging(bool on);
 
 // ------------------------------------------------------------------ fault injection
 struct Fault {

@@ -63,7 +63,7 @@ int run_prop(const GlobalOptions& options, const CommandArgs& raw) {
     }
     PropertyReply reply = get_property(board, id, request);
     if (reply.result != 0) board.fail(109, reply.result, "DeviceGetProperty " + property_name(id));
-    std::printf("%s\n", format_property(id, reply.bytes).c_str());
+    std::printf("%s\n", format_property(id, reply.bytes, board.plugin_name().c_str()).c_str());
     return 0;
   }
   INT32S rc = set_property(board, id, value);

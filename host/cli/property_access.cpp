@@ -40,6 +40,12 @@ std::string format_ranges(const std::vector<unsigned char>& bytes) {
     AORANGESET r{};
     std::memcpy(&r, bytes.data() + off, sizeof r);
     if (!out.empty()) out += "; ";
+    if (r.usAOType == 1) {  // a current range
+      char buf[48];
+      std::snprintf(buf, sizeof buf, "%g..%g mA", static_cast<double>(r.fAOMin), static_cast<double>(r.fAOMax));
+      out += buf;
+      continue;
+    }
     out += format_output_range(r.fAOMin, r.fAOMax, r.usAOSource);
   }
   return out;
@@ -110,9 +116,9 @@ std::string format_output_range(float min, float max, INT16U reference) {
   return buf;
 }
 
-std::string format_property(INT16U id, const std::vector<unsigned char>& bytes) {
+std::string format_property(INT16U id, const std::vector<unsigned char>& bytes, const char* plugin) {
   const lum_property_info* info = lum_property_lookup(id);
-  lum_prop_kind kind = info ? info->kind : LUM_PROP_BYTES;
+  lum_prop_kind kind = lum_property_kind(id, plugin);
   const char* unit = info ? info->unit : "";
   switch (kind) {
     case LUM_PROP_UINT:

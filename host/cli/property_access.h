@@ -23,7 +23,8 @@ INT32S set_property(const BoardSession& board, INT16U id, std::vector<unsigned c
 std::optional<INT32U> get_u32_property(const BoardSession& board, INT16U id);
 
 // The value in words: "1000000 S/s", "0xE800", "0..5 V internal, 0..10 V internal".
-std::string format_property(INT16U id, const std::vector<unsigned char>& bytes);
+// `plugin`: the plug-in that answered (some hand a property out in another form), or null.
+std::string format_property(INT16U id, const std::vector<unsigned char>& bytes, const char* plugin = nullptr);
 
 // The display name of an identifier: "PROP_PACER_RATE" or "property 99".
 std::string property_name(INT16U id);

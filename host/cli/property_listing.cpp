@@ -24,12 +24,13 @@ std::string failure_text(INT32S result) {
   return std::string("(") + text + ", code " + std::to_string(result) + ")";
 }
 
-PropertyEntry entry(const std::string& name, INT16U id, PropertyReply reply) {
+// `plugin` chooses how a property is read where plug-ins differ (format_property).
+PropertyEntry entry(const std::string& name, INT16U id, PropertyReply reply, const std::string& plugin) {
   PropertyEntry e;
   e.name = name;
   e.id = id;
   e.result = reply.result;
-  e.value = reply.result == 0 ? format_property(id, reply.bytes) : failure_text(reply.result);
+  e.value = reply.result == 0 ? format_property(id, reply.bytes, plugin.c_str()) : failure_text(reply.result);
   e.bytes = std::move(reply.bytes);
   return e;
 }
@@ -44,7 +45,8 @@ void collect_channel_ranges(const BoardSession& board, std::vector<PropertyEntry
     PropertyReply reply = get_property(board, PROP_AO_CHAN_RANGE, bytes);
     if (reply.result == ERR_INVALID_CHANNEL || not_served(reply.result)) break;
     const INT32S result = reply.result;
-    out->push_back(entry("PROP_AO_CHAN_RANGE[" + std::to_string(chan) + "]", PROP_AO_CHAN_RANGE, std::move(reply)));
+    out->push_back(entry("PROP_AO_CHAN_RANGE[" + std::to_string(chan) + "]", PROP_AO_CHAN_RANGE, std::move(reply),
+                         board.plugin_name()));
     if (result != 0) break;
   }
 }
@@ -73,7 +75,7 @@ std::vector<PropertyEntry> collect_properties(const BoardSession& board) {
     }
     PropertyReply reply = get_property(board, p.id);
     if (not_served(reply.result)) continue;
-    out.push_back(entry(p.name, p.id, std::move(reply)));
+    out.push_back(entry(p.name, p.id, std::move(reply), board.plugin_name()));
   }
   return out;
 }

@@ -95,6 +95,9 @@ const lum_property_info* lum_property_lookup(INT16U id);
 /* Looks a property up by name: "PROP_PACER_RATE", "pacer_rate" (any case), or a number. */
 const lum_property_info* lum_property_find(const char* name_or_id);
 const lum_property_info* lum_property_table(size_t* count);
+/* How a property's bytes read on the boards of `plugin` ("drv_gorvath"; NULL: the usual kind):
+ * a few plug-ins hand a value out in another form than the others. */
+lum_prop_kind lum_property_kind(INT16U id, const char* plugin);
 
 #ifdef __cplusplus
 }

@@ -56,6 +56,25 @@ extern "C" const lum_property_info* lum_property_lookup(INT16U id) {
   return nullptr;
 }
 
+// Plug-ins that hand a property out in another form than the table's.
+struct KindException {
+  INT16U id;
+  const char* plugin;
+  lum_prop_kind kind;
+};
+constexpr KindException kKindExceptions[] = {
+    {PROP_MAX_AI_RATE, "drv_gorvath", LUM_PROP_FLOAT},
+    {PROP_MAX_AI_RATE, "drv_eskran", LUM_PROP_FLOAT},
+};
+
+extern "C" lum_prop_kind lum_property_kind(INT16U id, const char* plugin) {
+  if (plugin)
+    for (const KindException& e : kKindExceptions)
+      if (e.id == id && std::strcmp(e.plugin, plugin) == 0) return e.kind;
+  const lum_property_info* p = lum_property_lookup(id);
+  return p ? p->kind : LUM_PROP_BYTES;
+}
+
 extern "C" const lum_property_info* lum_property_find(const char* name_or_id) {
   if (!name_or_id || !*name_or_id) return nullptr;
   char* end = nullptr;

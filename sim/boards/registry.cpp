@@ -1,6 +1,7 @@
 // Every board model the simulated kernel driver can put behind a node.
 #include "board_model.h"
 #include "dravel_model.h"
+#include "gorvath_model.h"
 #include "jexil_model.h"
 #include "taviro_model.h"
 
@@ -46,6 +47,8 @@ const std::vector<ModelInfo>& models() {
        &make_dravel_variant<0>},
       {"dravel_l", 0x1C306u, 32, "Dravel L: 16 inputs (16 bit) with channel queue, DMA, 8254",
        &make_dravel_variant<1>},
+      {"gorvath", 0xC321u, 64, "Gorvath: 4 outputs (12 bit), waveform stream, DIO, 8254, calibration circuit",
+       &make_gorvath_model},
   };
   return all;
 }

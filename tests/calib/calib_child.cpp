@@ -8,10 +8,14 @@
 // Options: volt=<channel>:<volts> (an input voltage), vclock (the simulator's virtual clock:
 // sleeps return at once), and for the Jexil board fe:<name>=<value> (an error or slope of its
 // calibration front end, jexil_model.h) and trimbusy=<reads> (busy reads after each trim
-// command; "stuck" for ever).
+// command; "stuck" for ever); nolog (no request or register log: runs of millions of accesses);
+// for the Gorvath board cal=unstable|never_ready|ready_cycles=<n>|drift=<ch>:<range>|busy=<polls>
+// (its calibration circuit, gorvath_cal_circuit.h).
 //
 // The board config is a LUMDAQ_SIM entry body ("taviro", "taviro,type=0x1C301", ...).
-// Report dir: `reglog` holds the register log of the run, written at exit.
+// Report dir: `reglog` holds the register log of the run, written at exit; on a Gorvath board
+// `trims` lists the trim results written ("channel range kind trim"), the status polls and the
+// calibration lines as left.
 // Control: lines appended to <report dir>/control are carried out at the utility's next key
 // wait (on the utility's own thread, between two of its board accesses):
 //   volt <channel> <volts>   the simulated input voltage of a channel
@@ -31,6 +35,10 @@
 
 #include "lumdevice.h"
 #include "lumsim.h"
+#if __has_include("gorvath_model.h")
+#include "gorvath_model.h"
+#define CALIB_HAVE_GORVATH_MODEL 1
+#endif
 #if __has_include("taviro_model.h")
 #include "jexil_model.h"
 #include "taviro_model.h"
@@ -87,6 +95,45 @@ bool set_front_end(const std::string& name, double v) {
 }
 #endif
 
+// Gorvath boards: the calibration circuit's set-up (cal=...) and, at exit, the trims written.
+#ifdef CALIB_HAVE_GORVATH_MODEL
+lumsim::GorvathModel* gorvath() { return dynamic_cast<lumsim::GorvathModel*>(lumsim::board(kNode)); }
+
+bool set_up_circuit(const std::string& knob) {
+  lumsim::GorvathModel* g = gorvath();
+  if (!g) return false;
+  unsigned ch = 0, r = 0, n = 0;
+  if (knob == "unstable") {
+    g->cal().point(1, 2).ref_offset += 2;  // one reference two counts off the others
+  } else if (knob == "never_ready") {
+    g->cal().never_ready = true;
+  } else if (std::sscanf(knob.c_str(), "drift=%u:%u", &ch, &r) == 2) {
+    g->cal().point(ch, r).drift = 1;  // repetitions of this channel and range never agree
+  } else if (std::sscanf(knob.c_str(), "ready_cycles=%u", &n) == 1) {
+    g->cal().ready_cycles = n;  // then the circuit stops answering
+  } else if (std::sscanf(knob.c_str(), "busy=%u", &n) == 1) {
+    g->cal().busy_polls = n;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void write_trims() {
+  lumsim::GorvathModel* g = gorvath();
+  if (!g) return;
+  std::ofstream out(g_dir + "/trims.tmp");
+  for (const auto& t : g->cal().trim_log()) out << t.channel << ' ' << t.range << ' ' << t.kind << ' ' << t.trim << '\n';
+  out << "polls " << g->cal().status_polls() << '\n';
+  out << "lines " << g->cal().lines() << '\n';
+  out.close();
+  std::rename((g_dir + "/trims.tmp").c_str(), (g_dir + "/trims").c_str());
+}
+#else
+bool set_up_circuit(const std::string&) { return false; }
+void write_trims() {}
+#endif
+
 // One start-up option; false when it does not apply to this board.
 bool apply_option(const char* arg) {
   unsigned ch = 0;
@@ -96,6 +143,11 @@ bool apply_option(const char* arg) {
     lumsim::use_virtual_clock(true);
     return true;
   }
+  if (std::strcmp(arg, "nolog") == 0) {
+    lumsim::set_logging(false);
+    return true;
+  }
+  if (std::strncmp(arg, "cal=", 4) == 0) return set_up_circuit(arg + 4);
 #ifdef CALIB_HAVE_TAVIRO_MODEL
   if (std::strncmp(arg, "fe:", 3) == 0) {
     const char* eq = std::strchr(arg, '=');
@@ -119,7 +171,10 @@ void write_reglog(const std::string& name) {
   std::rename((g_dir + "/" + name + ".tmp").c_str(), (g_dir + "/" + name).c_str());
 }
 
-void dump_at_exit() { write_reglog("reglog"); }
+void dump_at_exit() {
+  write_trims();
+  write_reglog("reglog");
+}
 
 void carry_out(const std::string& line) {
   std::istringstream in(line);

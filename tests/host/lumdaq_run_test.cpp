@@ -270,3 +270,23 @@ TEST(LumdaqWait, NoEventInTimeIsStatus1WithAPlainMessage) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------ the waveform stream
+TEST(LumdaqWave, PlaysTheWaveformAndReportsWhatItPlayed) {
+  ProgramResult r = run_lumdaq(
+      {"--sim", "gorvath", "wave", "0", "--chans", "2", "--rate", "100000", "--shape", "sine", "--freq", "1000",
+       "--seconds", "0.2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("played "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("on ao0,1: sine, 1000 Hz"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("halves reloaded"), std::string::npos) << r.out;
+  ProgramResult bad = run_lumdaq({"--sim", "gorvath", "wave", "0", "--shape", "saw"});
+  EXPECT_EQ(bad.status, 2);
+}
+
+TEST(LumdaqProps, GorvathFiguresInTheirOwnForm) {
+  ProgramResult r = run_lumdaq({"--sim", "gorvath", "props", "0"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("PROP_MAX_AI_RATE           46  1e+07 S/s"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("0..20 mA; 4..20 mA"), std::string::npos) << r.out;
+}
