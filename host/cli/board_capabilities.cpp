@@ -17,16 +17,15 @@ std::optional<unsigned> u32_property(const BoardSession& board, INT16U id) {
   return static_cast<unsigned>(*v);
 }
 
-std::vector<OutputRangeEntry> output_ranges(const BoardSession& board) {
-  std::vector<OutputRangeEntry> out;
+void output_ranges(const BoardSession& board, BoardCapabilities* c) {
   PropertyReply reply = get_property(board, PROP_AO_RANGE_LIST);
-  if (reply.result != 0) return out;
+  if (reply.result != 0) return;
   for (size_t off = 0; off + sizeof(AORANGESET) <= reply.bytes.size(); off += sizeof(AORANGESET)) {
     AORANGESET r{};
     std::memcpy(&r, reply.bytes.data() + off, sizeof r);
-    out.push_back(OutputRangeEntry{r.fAOMin, r.fAOMax, r.usAOSource});
+    c->ao_ranges.push_back(OutputRangeEntry{r.fAOMin, r.fAOMax, r.usAOSource, r.usAOType == 1});
   }
-  return out;
+  c->ao_ranges_text = format_property(PROP_AO_RANGE_LIST, reply.bytes, board.plugin_name().c_str());
 }
 
 std::string optional_json(const std::optional<unsigned>& v) { return v ? std::to_string(*v) : "null"; }
@@ -71,7 +70,7 @@ BoardCapabilities gather_capabilities(const BoardSession& board) {
   c.fifo_samples = u32_property(board, PROP_AI_FIFO_SIZE);
   c.max_rate_property = u32_property(board, PROP_MAX_AI_RATE);
   c.ao_channels = ao_channel_count(board);
-  if (c.ao_channels) c.ao_ranges = output_ranges(board);
+  if (c.ao_channels) output_ranges(board, &c);
   c.di_ports = digital_port_count(board, 134);
   c.do_ports = digital_port_count(board, 136);
   c.counters = counter_count(board);
@@ -92,10 +91,8 @@ void print_capabilities(const BoardCapabilities& c, const char* indent) {
     std::printf("%sanalog input:   none\n", indent);
   }
   if (c.ao_channels) {
-    std::string ranges;
-    for (const OutputRangeEntry& r : c.ao_ranges) ranges += (ranges.empty() ? "" : "; ") + format_output_range(r.min, r.max, r.reference);
     std::printf("%sanalog output:  %u channel%s (0-%u)%s%s\n", indent, c.ao_channels, c.ao_channels == 1 ? "" : "s",
-                c.ao_channels - 1, ranges.empty() ? "" : ", ranges ", ranges.c_str());
+                c.ao_channels - 1, c.ao_ranges_text.empty() ? "" : ", ranges ", c.ao_ranges_text.c_str());
   } else {
     std::printf("%sanalog output:  none\n", indent);
   }
@@ -116,7 +113,8 @@ std::string capabilities_json(const BoardCapabilities& c) {
   std::string ranges = "[";
   for (const OutputRangeEntry& r : c.ao_ranges)
     ranges += std::string(ranges.size() > 1 ? "," : "") + "{\"min\":" + json_number(r.min) + ",\"max\":" +
-              json_number(r.max) + ",\"reference\":" + json_quote(r.reference == 1 ? "external" : "internal") + "}";
+              json_number(r.max) + ",\"unit\":" + json_quote(r.current ? "mA" : "V") + ",\"reference\":" +
+              json_quote(r.reference == 1 ? "external" : "internal") + "}";
   ranges += "]";
   std::string flags = "null";
   if (c.feature_flags) {

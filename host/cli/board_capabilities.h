@@ -14,6 +14,7 @@ namespace lumdaq {
 struct OutputRangeEntry {
   float min = 0, max = 0;
   INT16U reference = 0;
+  bool current = false;  // a current range (mA), else volts
 };
 
 struct BoardCapabilities {
@@ -24,6 +25,7 @@ struct BoardCapabilities {
   std::optional<unsigned> max_rate_property;  // PROP_MAX_AI_RATE
   unsigned ao_channels = 0;
   std::vector<OutputRangeEntry> ao_ranges;    // PROP_AO_RANGE_LIST
+  std::string ao_ranges_text;                 // the same in words
   unsigned di_ports = 0, do_ports = 0;
   unsigned counters = 0;
   std::optional<uint32_t> feature_flags;
