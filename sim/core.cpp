@@ -168,6 +168,11 @@ void bring_board_time(Device& dev) {
   dev.board_time_us = now_us;
 }
 
+void loop_back_outputs(Device& dev) {
+  if (!dev.loopback) return;
+  for (unsigned p = 0; p < dev.loopback->di_ports(); ++p) dev.loopback->set_di(p, dev.loopback->do_latch(p));
+}
+
 void Device::start_worker() {
   if (worker_started) return;
   board_time_us = real_monotonic_ns() / 1000u;
@@ -507,7 +512,15 @@ bool parse_entry(const std::string& entry, DeviceConfig* cfg, std::string* why) 
       *why = "bad number for '" + key + "': '" + trim(kv.substr(e + 1)) + "'";
       return false;
     }
-    if (key == "type")
+    if (key == "loopback") {
+      const ModelInfo* m = find_model(cfg->model);
+      std::unique_ptr<BoardModel> probe = m->make(m->device_type);
+      if (v && !dynamic_cast<DigitalLoopback*>(probe.get())) {
+        *why = "model '" + cfg->model + "' has no digital loop-back";
+        return false;
+      }
+      cfg->loopback = v != 0;
+    } else if (key == "type")
       cfg->device_type = v;
     else if (key == "iobase")
       cfg->iobase = v;
@@ -556,6 +569,7 @@ std::shared_ptr<Device> make_device(const DeviceConfig& cfg, const ModelInfo* m)
       if (parse_signal(text, &s, &why)) inputs->set_signal(chan, s);
     }
   }
+  if (cfg.loopback) dev->loopback = dynamic_cast<DigitalLoopback*>(dev->board.get());
   dev->usb = cfg.usb || cfg.usb_board_number != 0 || is_usb_type(dev->device_type);
   uint32_t id = cfg.switch_id;
   dev->props[PROP_BOARD_ID] = std::vector<uint8_t>(reinterpret_cast<uint8_t*>(&id), reinterpret_cast<uint8_t*>(&id) + 4);

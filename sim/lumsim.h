@@ -33,6 +33,7 @@ struct DeviceConfig {
   uint32_t usb_board_number = 0;  // board_id in the control node's table (USB models)
   bool usb = false;  // listed in the control node's table (also implied by a USB device type
                      // or a nonzero usb_board_number)
+  bool loopback = false;  // digital outputs wired to the inputs (key loopback=1)
   // Analog input signals (key sig<N>, sim/signal_option.h): channel and signal text.
   std::vector<std::pair<unsigned, std::string>> signals;
 };
@@ -40,8 +41,9 @@ struct DeviceConfig {
 // Parses a LUMDAQ_SIM string and adds its devices, e.g.
 //   "/dev/lumdaq0=taviro;/dev/lumdaq1=taviro_hg,switch=3,iolength=64"
 // Keys: type, iobase, iolength, irq, bus, slot, switch, board, usb_speed, usbid (also
-// irq_ext, dma, dmalen), and sig<N>=<signal> for the models whose inputs take signals
-// (sim/signal_option.h: sig0=sine:1Hz:4V, sig1=dc:1.25).
+// irq_ext, dma, dmalen), and for the models that offer them loopback=1 (digital outputs wired
+// to the inputs, sim/boards/digital_ports.h) and sig<N>=<signal> (analog input signals,
+// sim/signal_option.h: sig0=sine:1Hz:4V, sig1=dc:1.25).
 // Numbers are decimal or 0x-hex. On a bad entry nothing is added, false is returned and
 // *error names the entry.
 bool configure(const std::string& setup, std::string* error);

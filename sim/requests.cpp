@@ -395,6 +395,7 @@ long sim_ioctl(Descriptor& d, unsigned long code, uintptr_t arg) {
   std::lock_guard<std::recursive_mutex> lk(dev.mu);
   bring_board_time(dev);
   shared_state_sync(dev);
+  loop_back_outputs(dev);
   Request r;
   r.seq = next_seq();
   r.fd = d.fd;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "board_model.h"
+#include "digital_ports.h"
 #include "lumdevice.h"
 #include "lumsim.h"
 
@@ -107,6 +108,7 @@ struct Device {
   pthread_t worker{};
   bool worker_started = false;
   uint64_t board_time_us = 0;  // real time the board model has been told of
+  DigitalLoopback* loopback = nullptr;  // the board, when its outputs are wired to its inputs
   // shared state (shared_state.h): how far this device has replayed the journal
   uint64_t state_generation = 0, state_offset = 0;
   std::atomic<bool> quit{false};
@@ -114,6 +116,10 @@ struct Device {
   ~Device();
   void start_worker();
 };
+
+// A board wired for loop-back sees on its digital inputs what its outputs drive. Called with
+// dev.mu held, before each request.
+void loop_back_outputs(Device& dev);
 
 // Real-time mode on the real clock: tells the board of the time passed since it last heard, so
 // that a register read sees the inputs (counter pulses, say) up to this moment rather than up to

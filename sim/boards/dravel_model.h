@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "board_model.h"
+#include "digital_ports.h"
 #include "queue_converter.h"
 #include "timer8254.h"
 
@@ -58,7 +59,7 @@ struct QueueBoardVariant {
 const QueueBoardVariant* dravel_variant(uint32_t device_type);
 const std::vector<QueueBoardVariant>& dravel_variants();
 
-class DravelModel : public BoardModel, public SignalInputs {
+class DravelModel : public BoardModel, public SignalInputs, public DigitalLoopback {
  public:
   explicit DravelModel(const QueueBoardVariant& variant, uint32_t device_type);
 
@@ -99,10 +100,11 @@ class DravelModel : public BoardModel, public SignalInputs {
   unsigned strobes() const { return strobes_; }
 
   // ---- digital ports
-  void set_di(unsigned port, uint8_t value) {
+  void set_di(unsigned port, uint8_t value) override {
     if (port < 2) di_[port] = value;
   }
-  uint8_t do_latch(unsigned port) const { return port < 2 ? do_[port] : 0; }
+  unsigned di_ports() const override { return variant_.dio ? 2 : 0; }
+  uint8_t do_latch(unsigned port) const override { return port < 2 ? do_[port] : 0; }
 
   // ---- trims
   uint8_t trim(unsigned n) const { return n < trims_.size() ? trims_[n] : 0; }

@@ -72,6 +72,25 @@ TEST_F(SharedState, ProcessesSeeEachOthersWritesWhileTheyRun) {
   EXPECT_FALSE(contains(fresh.out, "port 0: 0x56")) << fresh.out;
 }
 
+// With loop-back the inputs read what the outputs drive, also outputs written by another process.
+TEST_F(SharedState, LoopBackWiresTheOutputsToTheInputs) {
+  auto run = [this](const char* board, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--sim", board, "--sim-state", file});
+    return run_lumdaq(args);
+  };
+  ASSERT_EQ(run("taviro,loopback=1", {"dio", "0", "write", "0x3c,0xc3"}).status, 0);
+  ProgramResult wired = run("taviro,loopback=1", {"dio", "0", "read"});
+  ASSERT_EQ(wired.status, 0) << wired.err;
+  EXPECT_TRUE(contains(wired.out, "port 0: 0x3C")) << wired.out;
+  EXPECT_TRUE(contains(wired.out, "port 1: 0xC3")) << wired.out;
+  ProgramResult open_inputs = run("taviro", {"dio", "0", "read"});
+  EXPECT_TRUE(contains(open_inputs.out, "port 0: 0x00")) << open_inputs.out;
+
+  ProgramResult refused = run_lumdaq({"--sim", "plain,loopback=1", "info", "0"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_TRUE(contains(refused.err, "has no digital loop-back")) << refused.err;
+}
+
 TEST_F(SharedState, ALongHistoryIsCompactedAndKeepsTheLatestState) {
   open_board("drv_taviro", "taviro");
   ASSERT_TRUE(lumsim::share_state(file));
