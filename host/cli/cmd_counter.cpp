@@ -51,7 +51,7 @@ int measure_frequency(const BoardSession& board, INT16U counter, long long gate_
   board.check(33, &read);
   if (json)
     std::printf("{\"counter\":%u,\"gate_ms\":%lld,\"frequency_hz\":%s}\n", counter, gate_ms,
-                json_number(static_cast<double>(freq)).c_str());
+                json_number(freq).c_str());
   else
     std::printf("%.4f Hz\n", static_cast<double>(freq));
   return 0;

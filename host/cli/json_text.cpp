@@ -23,14 +23,24 @@ std::string json_quote(const std::string& text) {
   return out + "\"";
 }
 
-std::string json_number(double value) {
+namespace {
+
+// The fewest significant digits (from 6) that read back as the same value of type T.
+template <class T>
+std::string shortest(T value, int max_digits) {
   if (!std::isfinite(value)) return "null";
   char buf[32];
-  for (int digits = 6; digits <= 17; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*g", digits, value);
-    if (std::strtod(buf, nullptr) == value) break;
+  for (int digits = 6; digits <= max_digits; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(value));
+    if (static_cast<T>(std::strtod(buf, nullptr)) == value) break;
   }
   return buf;
 }
+
+}  // namespace
+
+std::string json_number(double value) { return shortest(value, 17); }
+
+std::string json_number(float value) { return shortest(value, 9); }
 
 }  // namespace lumdaq
