@@ -201,7 +201,11 @@ std::string explain_refusal(const BoardSession& board, INT32U fid, INT32S result
       return text;
     }
   if (not_served(result)) {
-    if (is_ai_operation(fid)) return "this board has no analog input";
+    const bool acquisition = (fid >= 57 && fid <= 60) || fid == 101;
+    if (acquisition && ai_channel_count(board)) {
+      return fid <= 58 ? "this board has no interrupt-driven acquisition" : "this board has no DMA acquisition";
+    }
+    if (is_ai_operation(fid) || acquisition) return "this board has no analog input";
     if (is_ao_operation(fid)) return "this board has no analog output";
     if (is_counter_operation(fid)) return "this board has no counter";
     if (fid >= 134 && fid <= 136) return "this board has no digital I/O";

@@ -114,9 +114,16 @@ class ScanRun {
   void start() {
     const uint32_t first = plan_.buffer_samples;
     for (;;) {
-      const INT32S rc = request_.dma ? start_dma() : start_interrupt();
+      INT32S rc = dma_ ? start_dma() : start_interrupt();
+      if (!dma_ && (rc == ERR_FUNCTION_NOT_SUPPORTED || rc == ERR_BOARD_NOT_SUPPORTED) &&
+          board_.call(101, PTR_T{0}) != ERR_FUNCTION_NOT_SUPPORTED) {
+        // A board that acquires only by DMA: the same scan through its DMA start.
+        std::fprintf(stderr, "lumdaq scan: the board has no interrupt start: acquiring by DMA\n");
+        dma_ = true;
+        rc = start_dma();
+      }
       if (rc == 0) break;
-      if (rc != ERR_INVALID_TRANSFER_RANGE || !enlarge_buffer()) board_.fail(request_.dma ? 101 : 58, rc);
+      if (rc != ERR_INVALID_TRANSFER_RANGE || !enlarge_buffer()) board_.fail(dma_ ? 101 : 58, rc);
     }
     acquisition_.started();
     if (plan_.buffer_samples != first)
@@ -279,6 +286,7 @@ class ScanRun {
   ScanPlan plan_;
   const uint32_t half_fifo_;
   const uint64_t limit_;  // index of the first sample not wanted
+  bool dma_ = request_.dma;  // the DMA start, asked for or the board's only one
   std::unique_ptr<INT16U[], AlignedFree> buffer_;
   std::vector<FP32> volts_;
   ProgressBar progress_;

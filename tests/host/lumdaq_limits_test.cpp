@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"corvix", "counter", "0", "events"}, "this board has no counter"},
         Refusal{{"taviro", "counter", "0", "pulse", "--period", "1"}, "pulse periods from 1.5e-06 to 0.06554 s"},
         Refusal{{"corvix", "dio", "0", "read"}, "this board has no digital I/O"},
+        Refusal{{"gorvath", "scan", "0", "--chans", "1", "--rate", "1000", "--count", "10"}, "this board has no analog input"},
+        Refusal{{"gorvath", "ai", "0", "--chan", "0"}, "this board has no analog input"},
         Refusal{{"taviro", "ao", "0", "--chan", "2", "--volts", "1"}, "analog output channels 0-1"},
         Refusal{{"corvix", "ao", "0", "--chan", "0", "--volts", "1"}, "this board has no analog output"},
         Refusal{{"taviro", "ao", "0", "--chan", "0", "--code", "4096"}, "output codes 0-4095"}));

@@ -126,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LumdaqScanCount,
                                            CountCase{"taviro", 1, 100000, 70000},  // refilled buffer
                                            // a board whose buffer rule is stricter than the tool knows
                                            CountCase{"dravel", 4, 100000, 1000, true},
-                                           CountCase{"dravel", 3, 50000, 999, true}));
+                                           CountCase{"dravel", 3, 50000, 999, true},
+                                           CountCase{"dravel_l", 2, 1000, 10}));  // a DMA start only
 
 TEST(LumdaqScan, DmaWhereTheBoardHasItAndTheInterruptStartElsewhere) {
   // the Dravel acquires by DMA: channel 2 holds its constant 1.25 V
