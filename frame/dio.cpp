@@ -99,6 +99,13 @@ INT32S lum_dio_read_di(const LumProfile* prof, PTR_T handle, INT32U portstart, I
   const LumDioRow* row = NULL;
   INT32S rc = ERR_NONE;
   if (dio_checks(prof, handle, DioOp::read_di, portstart, portcount, buffer, &row, &rc)) return rc;
+  if (row->di_form == LUM_DI_USB) {
+    for (INT32U i = 0; i < portcount; ++i) {
+      INT32S port_rc = row->usb->read_di(handle, portstart + i, &buffer[i]);
+      if (port_rc != ERR_NONE) return port_rc;
+    }
+    return ERR_NONE;
+  }
   INT32S fd = (INT32S)lum_head(handle)->fd;
   if (row->di_form == LUM_DI_WORD_REG) {
     INT32U word = lum_port_read(&prof->port, fd, row->in_regs[0], 2);
@@ -116,6 +123,15 @@ INT32S lum_dio_write_do(const LumProfile* prof, PTR_T handle, INT32U portstart, 
   if (dio_checks(prof, handle, DioOp::write_do, portstart, portcount, buffer, &row, &rc)) return rc;
   INT32S fd = (INT32S)lum_head(handle)->fd;
   switch (row->do_form) {
+    case LUM_DO_USB: {
+      INT8U* shadow = shadow_of(row, handle);
+      for (INT32U i = 0; i < portcount; ++i) {
+        INT32S port_rc = row->usb->write_do(handle, portstart + i, buffer[i]);
+        if (port_rc != ERR_NONE) return port_rc;
+        if (shadow) shadow[portstart + i] = buffer[i];
+      }
+      return ERR_NONE;
+    }
     case LUM_DO_DIRECT: {
       INT8U* shadow = shadow_of(row, handle);
       for (INT32U i = 0; i < portcount; ++i) {
@@ -146,6 +162,12 @@ INT32S lum_dio_read_do(const LumProfile* prof, PTR_T handle, INT32U portstart, I
   if (dio_checks(prof, handle, DioOp::read_do, portstart, portcount, buffer, &row, &rc)) return rc;
   INT32S fd = (INT32S)lum_head(handle)->fd;
   switch (row->rb_form) {
+    case LUM_RB_USB:
+      for (INT32U i = 0; i < portcount; ++i) {
+        INT32S port_rc = row->usb->read_do(handle, portstart + i, &buffer[i]);
+        if (port_rc != ERR_NONE) return port_rc;
+      }
+      return ERR_NONE;
     case LUM_RB_SHADOW: {
       const INT8U* shadow = shadow_of(row, handle);
       for (INT32U i = 0; i < portcount; ++i) buffer[i] = shadow ? shadow[portstart + i] : 0;

@@ -7,6 +7,7 @@
 #ifndef LUM_FAI_REQUEST_H
 #define LUM_FAI_REQUEST_H
 
+#include <errno.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 
@@ -16,14 +17,16 @@ namespace lum {
 
 /* Locks `samples` 16-bit samples at `buf`, issues `code` with `record` and returns the request's
  * own value; a non-zero value unlocks the buffer again. *locked becomes 1 while the kernel owns
- * the buffer (set atomically: a stop from another thread reads it). */
+ * the buffer (set atomically: a stop from another thread reads it). errno is the request's. */
 template <class Record>
 int LockedRequest(INT32S fd, unsigned long code, Record* record, INT16U* buf, INT32U samples, INT32U* locked) {
   const size_t bytes = (size_t)samples * sizeof(INT16U);
   mlock(buf, bytes); /* a buffer that cannot be locked still works; the kernel copes */
   int rc = ioctl(fd, code, record);
   if (rc != 0) {
+    const int err = errno; /* the refusal's reason outlives the unlock */
     munlock(buf, bytes);
+    errno = err;
     *locked = 0;
   } else {
     __atomic_store_n(locked, 1u, __ATOMIC_RELEASE);

@@ -135,6 +135,7 @@ struct LumPortPolicy {
   INT32U fail_dword{}; /* value a failed double-word read returns */
   INT8U print_read_fail{};  /* print "uInp Error!\n" etc. on a failed read */
   INT8U print_write_fail{}; /* print "uOutp Error!\n" etc. on a failed write */
+  INT8U width_only{};       /* PortType 0 on every request, the width in DataLength alone */
 };
 
 struct LumRawPortPolicy {
@@ -223,6 +224,8 @@ inline LUM_DEVICE_HEAD* lum_head(PTR_T handle) { return reinterpret_cast<LUM_DEV
 /* ---------------------------------------------------------------- port channel (one request each) */
 INT32U lum_port_read(const LumPortPolicy* pol, INT32S fd, INT16U addr, INT32U width);
 VOID lum_port_write(const LumPortPolicy* pol, INT32S fd, INT16U addr, INT32U width, INT32U data);
+/* one request moving `width` bytes at `data` (read: into it); 0, or -1 when the kernel refuses */
+INT32S lum_port_op(const LumPortPolicy* pol, INT32S fd, INT16U addr, INT32U width, INT8U write, VOID* data);
 
 /* ---------------------------------------------------------------- open / close / raw ports */
 INT32S lum_device_open(const LumProfile* prof, INT8S* filename, PTR_T* phandle, size_t record_size);

@@ -144,6 +144,9 @@ extern "C" {
 #define BOARD_DRAVEL_L 0x1C306u
 /* Gorvath waveform output board */
 #define BOARD_GORVATH 0xC321u
+/* Eskran boards */
+#define BOARD_ESKRAN_HDU 0xA100u
+#define BOARD_ESKRAN_HGU 0xA102u
 
 /* path of the kernel driver's control node (USB board look-up) */
 #define LUM_CONTROL_NODE "/dev/lumdaq254"

@@ -13,16 +13,20 @@ static INT32U fail_value(const LumPortPolicy* pol, INT32U width) {
   return width == 1 ? pol->fail_byte : width == 2 ? pol->fail_word : pol->fail_dword;
 }
 
-INT32U lum_port_read(const LumPortPolicy* pol, INT32S fd, INT16U addr, INT32U width) {
-  INT8U scratch[4] = {0, 0, 0, 0}; /* the kernel fills `width` bytes of it */
+INT32S lum_port_op(const LumPortPolicy* pol, INT32S fd, INT16U addr, INT32U width, INT8U write, VOID* data) {
   PT_PortOperation op;
   memset(&op, 0, sizeof op);
-  op.PortType = (INT32S)width;
+  op.PortType = pol->width_only ? 0 : (INT32S)(write ? (0x10u | width) : width);
   op.PortNumber = addr;
-  op.DataBuffer = scratch;
+  op.DataBuffer = data;
   op.DataLength = width;
   op.ReturnedLength = 0;
-  if (ioctl(fd, LUM_IOC_PORT_READ, &op) < 0) {
+  return ioctl(fd, write ? LUM_IOC_PORT_WRITE : LUM_IOC_PORT_READ, &op) < 0 ? -1 : 0;
+}
+
+INT32U lum_port_read(const LumPortPolicy* pol, INT32S fd, INT16U addr, INT32U width) {
+  INT8U scratch[4] = {0, 0, 0, 0}; /* the kernel fills `width` bytes of it */
+  if (lum_port_op(pol, fd, addr, width, 0, scratch) < 0) {
     if (pol->print_read_fail) printf("%s Error!\n", read_name(width));
     return fail_value(pol, width);
   }
@@ -32,14 +36,8 @@ INT32U lum_port_read(const LumPortPolicy* pol, INT32S fd, INT16U addr, INT32U wi
 
 VOID lum_port_write(const LumPortPolicy* pol, INT32S fd, INT16U addr, INT32U width, INT32U data) {
   INT8U bytes[4] = {(INT8U)data, (INT8U)(data >> 8), (INT8U)(data >> 16), (INT8U)(data >> 24)};
-  PT_PortOperation op;
-  memset(&op, 0, sizeof op);
-  op.PortType = (INT32S)(0x10u | width);
-  op.PortNumber = addr;
-  op.DataBuffer = bytes;
-  op.DataLength = width;
-  op.ReturnedLength = 0;
-  if (ioctl(fd, LUM_IOC_PORT_WRITE, &op) < 0 && pol->print_write_fail) printf("%s Error!\n", write_name(width));
+  if (lum_port_op(pol, fd, addr, width, 1, bytes) < 0 && pol->print_write_fail)
+    printf("%s Error!\n", write_name(width));
 }
 
 }  // namespace lum

@@ -67,6 +67,7 @@ void bound(std::vector<T>& log, size_t limit) {
   log.erase(log.begin(), log.begin() + std::ptrdiff_t(std::min(drop, log.size())));
 }
 std::atomic<uint64_t> g_seq{0};
+std::atomic<bool> g_writes_only{false};  // on: requests and register reads are not logged
 std::atomic<bool> g_logging{true};  // off: only unexpected requests are kept (long calibration runs)
 
 struct FaultEntry {
@@ -312,7 +313,8 @@ bool logging_on() { return g_log_limit.load(std::memory_order_relaxed) != 0; }
 void log_request(Request&& r, bool unexpected) {
   const size_t limit = g_log_limit.load(std::memory_order_relaxed);
   if (limit == 0) return;
-  if (!unexpected && !g_logging.load(std::memory_order_relaxed)) return;
+  if (!unexpected && (!g_logging.load(std::memory_order_relaxed) || g_writes_only.load(std::memory_order_relaxed)))
+    return;
   Logs& l = logs();
   std::lock_guard<std::mutex> lk(l.mu);
   l.requests.push_back(std::move(r));
@@ -324,6 +326,7 @@ void log_request(Request&& r, bool unexpected) {
 void log_reg(const std::string& path, uint32_t offset, unsigned width, bool write, uint32_t value) {
   const size_t limit = g_log_limit.load(std::memory_order_relaxed);
   if (limit == 0 || !g_logging.load(std::memory_order_relaxed)) return;
+  if (!write && g_writes_only.load(std::memory_order_relaxed)) return;
   RegAccess a;
   a.seq = next_seq();
   a.path = path;
@@ -693,6 +696,7 @@ void reset() {
   }
   devs.clear();  // joins the real-time workers
   control.reset();
+  usb_table_reset();
   clear_logs();
   g_log_limit.store(kUnlimitedLog);
   {
@@ -766,6 +770,7 @@ void set_log_limit(size_t entries) {
 size_t log_limit() { return g_log_limit.load(); }
 
 void set_logging(bool on) { g_logging.store(on); }
+void set_log_writes_only(bool on) { g_writes_only.store(on); }
 
 void clear_logs() {
   Logs& l = logs();

@@ -109,6 +109,9 @@ size_t log_limit();
 // Off: requests and register accesses are no longer logged (unexpected requests still are), for
 // runs of millions of accesses such as an automatic calibration. On by default; reset() keeps it.
 void set_logging(bool on);
+// On: only register writes are logged (no requests, no register reads), for long runs whose
+// writes a test still reads. Off by default.
+void set_log_writes_only(bool on);
 
 // ------------------------------------------------------------------ fault injection
 struct Fault {
@@ -178,6 +181,18 @@ std::vector<uint32_t> pending_events(const std::string& path);
 // (the switch setting, 4 bytes); a get or set of an identifier not present fails with EINVAL.
 void set_kernel_property(const std::string& path, uint16_t id, const std::vector<uint8_t>& value);
 std::vector<uint8_t> kernel_property(const std::string& path, uint16_t id);  // empty: not served
+
+// ------------------------------------------------------------------ USB modules
+// The control node's device table (request 0x6808). By default it lists every USB node in
+// configuration order; set_usb_table replaces that list with these rows (up to 16), written
+// as given: a name of 100 characters has no terminating NUL. An empty list restores the default.
+struct UsbTableRow {
+  std::string node_name;
+  uint32_t board_id = 0;
+};
+void set_usb_table(const std::vector<UsbTableRow>& rows);
+// The switch setting 0x6A04 reports from now on (a board whose switch is turned while open).
+void set_switch_id(const std::string& path, uint32_t switch_id);
 
 // ------------------------------------------------------------------ names
 const char* request_name(unsigned long code);  // "0x6701 port read", ... for messages

@@ -258,7 +258,7 @@ int usb_table_request(Ctx& c) {
   if (!c.arg) return EFAULT;
   StruDevInfo table[LUM_USB_DEVTABLE_ENTRIES];
   std::memset(table, 0, sizeof table);
-  size_t i = 0;
+  size_t i = usb_table_rows(table, LUM_USB_DEVTABLE_ENTRIES) ? LUM_USB_DEVTABLE_ENTRIES : 0;
   for (auto& dev : all_devices()) {
     if (i == LUM_USB_DEVTABLE_ENTRIES) break;
     if (!dev->usb) continue;

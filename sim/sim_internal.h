@@ -138,6 +138,11 @@ long sim_ioctl(Descriptor& d, unsigned long code, uintptr_t arg);
 // A pending injected wait failure for this descriptor's node: consumed and returned (0: none).
 int take_wait_fault(const Descriptor& d);
 
+// ------------------------------------------------------------------ USB device table (usb_table.cpp)
+// Fills the table with the rows a test set and returns true; false: list the configured nodes.
+bool usb_table_rows(StruDevInfo* table, size_t entries);
+void usb_table_reset();
+
 // ------------------------------------------------------------------ logs and faults
 uint64_t next_seq();
 bool logging_on();  // false: requests need no copies for the log

@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include "board_session.h"
 #include "cli_args.h"
 #include "runtime_paths.h"
@@ -33,6 +37,24 @@ std::string plugin_column(const lum_board_type* board, const std::string& dir) {
   return name;
 }
 
+// The USB modules the kernel driver lists in its control node, with their board numbers
+// (nothing when there is no control node).
+void list_usb_modules() {
+  int fd = open(LUM_CONTROL_NODE, O_RDWR);
+  if (fd < 0) return;
+  StruDevInfo table[LUM_USB_DEVTABLE_ENTRIES] = {};
+  const bool ok = ioctl(fd, LUM_IOC_USB_DEVTABLE, table) == 0;
+  close(fd);
+  if (!ok) return;
+  bool first = true;
+  for (const StruDevInfo& e : table) {
+    if (e.device_node_name[0] == '\0') continue;
+    if (first) std::printf("\nUSB modules (%s):\n", LUM_CONTROL_NODE);
+    first = false;
+    std::printf("  %-.100s  board %u\n", e.device_node_name, static_cast<unsigned>(e.board_id));
+  }
+}
+
 int list_nodes(const GlobalOptions& options) {
   ensure_simulator();
   const std::string dir = plugin_dir(options.plugin_dir);
@@ -54,6 +76,7 @@ int list_nodes(const GlobalOptions& options) {
     std::printf("%-14s %-12s %-34s %s\n", node.c_str(), type, name.c_str(), plugin_column(board, dir).c_str());
   }
   if (found == 0) std::printf("no devices found (/dev/lumdaq0 to /dev/lumdaq%d)\n", kLastBoardNode);
+  list_usb_modules();
   return 0;
 }
 

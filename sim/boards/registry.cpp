@@ -1,8 +1,10 @@
 // Every board model the simulated kernel driver can put behind a node.
 #include "board_model.h"
 #include "dravel_model.h"
+#include "eskran_model.h"
 #include "gorvath_model.h"
 #include "jexil_model.h"
+#include "mirsk_model.h"
 #include "taviro_model.h"
 
 namespace lumsim {
@@ -43,12 +45,21 @@ const std::vector<ModelInfo>& models() {
        &make_taviro_variant<7>},
       {"jexil", 0xA100C341u, 32, "Jexil: 16 inputs (16 bit), one 16-bit output, DIO, 8254, trims",
        &make_jexil_model},
+      // USB modules (vendor requests only, no register window)
+      {"mirsk", 0xD5010110u, 0, "Mirsk USB: 16 inputs (12 bit), 2 outputs, DIO, counters", &make_mirsk_model},
+      {"mirsk_a", 0xD5010100u, 0, "Mirsk USB, first form: big-endian firmware, no channel pairs",
+       &make_mirsk_model},
+      {"nevrel", 0xD5060100u, 0, "Nevrel USB: 16 inputs (16 bit), 2 outputs, DIO, counters", &make_mirsk_model},
       {"dravel", 0xC306u, 32, "Dravel: 16 inputs (16 bit) with channel queue, DMA, 2 outputs, DIO, 8254",
        &make_dravel_variant<0>},
       {"dravel_l", 0x1C306u, 32, "Dravel L: 16 inputs (16 bit) with channel queue, DMA, 8254",
        &make_dravel_variant<1>},
       {"gorvath", 0xC321u, 64, "Gorvath: 4 outputs (12 bit), waveform stream, DIO, 8254, calibration circuit",
        &make_gorvath_model},
+      // Eskran boards
+      {"eskran_hdu", 0xA100u, 32, "Eskran HDU: 16 inputs (12 bit), one 12-bit output, DIO, 8254", &make_eskran_model},
+      {"eskran_hgu", 0xA102u, 32, "Eskran HGU: 16 high-gain inputs (12 bit), one 12-bit output, DIO, 8254",
+       &make_eskran_model},
   };
   return all;
 }

@@ -9,8 +9,10 @@
 // sleeps return at once), and for the Jexil board fe:<name>=<value> (an error or slope of its
 // calibration front end, jexil_model.h) and trimbusy=<reads> (busy reads after each trim
 // command; "stuck" for ever); nolog (no request or register log: runs of millions of accesses);
+// logwrites (only register writes are logged);
 // for the Gorvath board cal=unstable|never_ready|ready_cycles=<n>|drift=<ch>:<range>|busy=<polls>
-// (its calibration circuit, gorvath_cal_circuit.h).
+// (its calibration circuit, gorvath_cal_circuit.h); for the Eskran boards loopback (the output
+// drives input 0).
 //
 // The board config is a LUMDAQ_SIM entry body ("taviro", "taviro,type=0x1C301", ...).
 // Report dir: `reglog` holds the register log of the run, written at exit; on a Gorvath board
@@ -19,6 +21,8 @@
 // Control: lines appended to <report dir>/control are carried out at the utility's next key
 // wait (on the utility's own thread, between two of its board accesses):
 //   volt <channel> <volts>   the simulated input voltage of a channel
+//   trim <n> <value>         Eskran boards: the error term of trimmer VR<n>
+//   loopback <0|1>           Eskran boards: the output drives input 0
 //   log <name>               write the register log so far to <report dir>/<name>
 //   clear                    clear the logs
 // After each line, <report dir>/ack holds the number of lines carried out.
@@ -47,6 +51,8 @@
 #include <climits>
 #include <cstring>
 
+#include "eskran_model.h"
+
 namespace {
 
 const char kNode[] = "/dev/lumdaq0";
@@ -55,7 +61,13 @@ std::string g_board;   // the board config
 size_t g_done = 0;     // control lines carried out
 PTR_T g_handle = 0;    // the open device (reachable until exit)
 
+lumsim::EskranModel* eskran() { return dynamic_cast<lumsim::EskranModel*>(lumsim::board(kNode)); }
+
 bool set_voltage(unsigned channel, double volts) {
+  if (lumsim::EskranModel* e = eskran()) {
+    e->set_voltage(channel, volts);
+    return true;
+  }
 #ifdef CALIB_HAVE_TAVIRO_MODEL
   // every board of these tests is a Taviro family model but the plain register file
   lumsim::BoardModel* b = lumsim::board(kNode);
@@ -139,12 +151,21 @@ bool apply_option(const char* arg) {
   unsigned ch = 0;
   double v = 0;
   if (std::sscanf(arg, "volt=%u:%lf", &ch, &v) == 2) return set_voltage(ch, v);
+  if (std::strcmp(arg, "loopback") == 0) {
+    if (!eskran()) return false;
+    eskran()->set_loopback(true);
+    return true;
+  }
   if (std::strcmp(arg, "vclock") == 0) {
     lumsim::use_virtual_clock(true);
     return true;
   }
   if (std::strcmp(arg, "nolog") == 0) {
     lumsim::set_logging(false);
+    return true;
+  }
+  if (std::strcmp(arg, "logwrites") == 0) {
+    lumsim::set_log_writes_only(true);
     return true;
   }
   if (std::strncmp(arg, "cal=", 4) == 0) return set_up_circuit(arg + 4);
@@ -185,6 +206,17 @@ void carry_out(const std::string& line) {
     double v = 0;
     in >> ch >> v;
     if (!set_voltage(ch, v)) std::fprintf(stderr, "calib_child: cannot set a voltage on this board\n");
+  } else if (cmd == "trim" || cmd == "loopback") {
+    unsigned n = 0;
+    double v = 0;
+    in >> n >> v;
+    lumsim::EskranModel* e = eskran();
+    if (!e)
+      std::fprintf(stderr, "calib_child: %s needs an Eskran board\n", cmd.c_str());
+    else if (cmd == "trim")
+      e->set_trimmer(static_cast<lumsim::EskranTrimmer>(n), v);
+    else
+      e->set_loopback(n != 0);
   } else if (cmd == "log") {
     std::string name;
     in >> name;

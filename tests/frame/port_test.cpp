@@ -13,22 +13,25 @@ namespace {
 
 const LumPortPolicy kQuiet101 = {ERR_DRIVER_IO, ERR_DRIVER_IO, ERR_DRIVER_IO, 0, 0};  // drv_taviro, drv_gorvath
 const LumPortPolicy kLoud = {0xFF, 0xFFFF, 0xFFFFFFFFu, 1, 1};                        // drv_kalvor, drv_fennix
+const LumPortPolicy kWidthOnly = {0, 0, 0, 0, 0, 1};                                  // drv_eskran
 
 using PortChannel = PlainNode<>;
 
 TEST_F(PortChannel, EveryWidthIsOneClearedRequest) {
   struct Case {
+    const LumPortPolicy* pol;
     bool write;
     INT32U width;
     INT32S type;
   };
-  for (Case c : {Case{false, 1, 1}, Case{false, 2, 2}, Case{false, 4, 4}, Case{true, 1, 17}, Case{true, 2, 18},
-                 Case{true, 4, 20}}) {
+  for (Case c : {Case{&kQuiet101, false, 1, 1}, Case{&kQuiet101, false, 2, 2}, Case{&kQuiet101, false, 4, 4},
+                 Case{&kQuiet101, true, 1, 17}, Case{&kQuiet101, true, 2, 18}, Case{&kQuiet101, true, 4, 20},
+                 Case{&kWidthOnly, false, 1, 0}, Case{&kWidthOnly, false, 4, 0}, Case{&kWidthOnly, true, 2, 0}}) {
     lumsim::clear_logs();
     if (c.write)
-      lum_port_write(&kQuiet101, fd, 8, c.width, 0);
+      lum_port_write(c.pol, fd, 8, c.width, 0);
     else
-      lum_port_read(&kQuiet101, fd, 8, c.width);
+      lum_port_read(c.pol, fd, 8, c.width);
     auto reqs = lumsim::requests();
     ASSERT_EQ(reqs.size(), 1u);
     EXPECT_EQ(reqs[0].code, c.write ? LUM_IOC_PORT_WRITE : LUM_IOC_PORT_READ);
@@ -38,6 +41,20 @@ TEST_F(PortChannel, EveryWidthIsOneClearedRequest) {
     EXPECT_EQ(op.DataLength, c.width);
     EXPECT_EQ(op.ReturnedLength, 0u);
   }
+}
+
+TEST_F(PortChannel, OneRequestReportsWhetherTheKernelTookIt) {
+  INT8U bytes[4] = {0x11, 0x22, 0x33, 0x44};
+  EXPECT_EQ(lum_port_op(&kWidthOnly, fd, 4, 4, 1, bytes), 0);
+  INT8U back[4] = {};
+  EXPECT_EQ(lum_port_op(&kWidthOnly, fd, 4, 2, 0, back), 0);
+  EXPECT_EQ(back[0], 0x11);
+  EXPECT_EQ(back[1], 0x22);
+  EXPECT_EQ(back[2], 0) << "exactly the width";
+  lumsim::Fault f;
+  f.code = LUM_IOC_PORT_READ;
+  lumsim::inject(f);
+  EXPECT_EQ(lum_port_op(&kWidthOnly, fd, 4, 1, 0, back), -1);
 }
 
 TEST_F(PortChannel, ReadsReturnTheirWidthOfTheRegister) {
