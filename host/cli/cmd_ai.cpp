@@ -5,6 +5,7 @@
 #include "board_limits.h"
 #include "board_session.h"
 #include "cli_args.h"
+#include "data_output.h"
 #include "interrupt.h"
 #include "json_text.h"
 
@@ -105,8 +106,9 @@ void read_once(const BoardSession& board, AiRequest& r, double seconds) {
     }
   }
   if (r.json) line += "}";
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
+  FILE* out = r.json ? data_stdout() : stdout;
+  std::fprintf(out, "%s\n", line.c_str());
+  std::fflush(out);
 }
 
 int run(const GlobalOptions& options, const CommandArgs& raw) {
@@ -118,6 +120,7 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
   }
   expect_positionals(args, 1, 1, "DEV");
   AiRequest request = parse(args);
+  if (request.json) claim_data_stdout();
   BoardSession board(device_node(args.positionals()[0]), options);
   // Before the configuration: each conversion takes the next channel of the programmed scan, and
   // the channel-count probe converts.

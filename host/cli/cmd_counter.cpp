@@ -5,6 +5,7 @@
 
 #include "board_session.h"
 #include "cli_args.h"
+#include "data_output.h"
 #include "interrupt.h"
 #include "json_text.h"
 
@@ -24,12 +25,13 @@ int count_events(const BoardSession& board, INT16U counter, long long poll_ms, l
     PT_CounterEventRead read{counter, &overflow, &count};
     board.check(31, &read);
     if (first || count != last) {
+      FILE* out = json ? data_stdout() : stdout;
       if (json)
-        std::printf("{\"counter\":%u,\"count\":%u,\"overflow\":%s}\n", counter, static_cast<unsigned>(count),
-                    overflow ? "true" : "false");
+        std::fprintf(out, "{\"counter\":%u,\"count\":%u,\"overflow\":%s}\n", counter, static_cast<unsigned>(count),
+                     overflow ? "true" : "false");
       else
-        std::printf("%u%s\n", static_cast<unsigned>(count), overflow ? " (overflow)" : "");
-      std::fflush(stdout);
+        std::fprintf(out, "%u%s\n", static_cast<unsigned>(count), overflow ? " (overflow)" : "");
+      std::fflush(out);
       ++printed;
       first = false;
       last = count;
@@ -50,7 +52,7 @@ int measure_frequency(const BoardSession& board, INT16U counter, long long gate_
   PT_CounterFreqRead read{counter, &freq};
   board.check(33, &read);
   if (json)
-    std::printf("{\"counter\":%u,\"gate_ms\":%lld,\"frequency_hz\":%s}\n", counter, gate_ms,
+    std::fprintf(data_stdout(), "{\"counter\":%u,\"gate_ms\":%lld,\"frequency_hz\":%s}\n", counter, gate_ms,
                 json_number(freq).c_str());
   else
     std::printf("%.4f Hz\n", static_cast<double>(freq));
@@ -64,7 +66,7 @@ int start_pulse(const BoardSession& board, INT16U counter, double period, bool j
   start.UpCycle = static_cast<FP32>(period / 2);
   board.check(34, &start);
   if (json)
-    std::printf("{\"counter\":%u,\"period_s\":%s,\"frequency_hz\":%s}\n", counter, json_number(period).c_str(),
+    std::fprintf(data_stdout(), "{\"counter\":%u,\"period_s\":%s,\"frequency_hz\":%s}\n", counter, json_number(period).c_str(),
                 json_number(1.0 / period).c_str());
   else
     std::printf("counter %u: square wave, period %.6f s (%.4f Hz)\n", counter, period, 1.0 / period);
@@ -88,8 +90,9 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
   const long long ms = args.integer("ms", mode == "freq" ? 1000 : 200, 1, 86400000);
   const long long lines = args.integer("count", 0x7FFFFFFFFFFFFFFFLL, 1, 0x7FFFFFFFFFFFFFFFLL);
 
-  BoardSession board(device_node(args.positionals()[0]), options);
   const bool json = args.has("json");
+  if (json) claim_data_stdout();  // before the plug-in can print
+  BoardSession board(device_node(args.positionals()[0]), options);
   if (mode == "events") return count_events(board, counter, ms, lines, json);
   if (mode == "freq") return measure_frequency(board, counter, ms, json);
   if (mode == "pulse") return start_pulse(board, counter, period, json);

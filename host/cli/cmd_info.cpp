@@ -5,6 +5,7 @@
 #include "board_capabilities.h"
 #include "board_session.h"
 #include "cli_args.h"
+#include "data_output.h"
 #include "json_text.h"
 #include "property_listing.h"
 
@@ -29,7 +30,7 @@ void print_json(const BoardSession& board, const BoardCapabilities& caps, const 
                           ",\"pci_slot\":" + std::to_string(d.pci_slot) + ",\"switch\":" + std::to_string(d.switchID) +
                           ",\"dma_base\":" + std::to_string(d.ioDMAbase) + ",\"dma_length\":" +
                           std::to_string(d.ioDMAlength) + "}";
-  std::printf("{\"node\":%s,\"board\":%s,\"plugin\":{\"name\":%s,\"path\":%s},\"resources\":%s,\"capabilities\":%s,"
+  std::fprintf(data_stdout(), "{\"node\":%s,\"board\":%s,\"plugin\":{\"name\":%s,\"path\":%s},\"resources\":%s,\"capabilities\":%s,"
               "\"properties\":%s}\n",
               json_quote(board.node()).c_str(), identity.c_str(), json_quote(board.plugin_name()).c_str(),
               json_quote(board.plugin_path()).c_str(), resources.c_str(), capabilities_json(caps).c_str(),
@@ -43,6 +44,7 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
     return 0;
   }
   expect_positionals(args, 1, 1, "DEV");
+  if (args.has("json")) claim_data_stdout();
   BoardSession board(device_node(args.positionals()[0]), options);
   const BoardCapabilities caps = gather_capabilities(board);
   const std::vector<PropertyEntry> props = collect_properties(board);

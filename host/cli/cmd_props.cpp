@@ -4,6 +4,7 @@
 
 #include "board_session.h"
 #include "cli_args.h"
+#include "data_output.h"
 #include "property_access.h"
 #include "property_listing.h"
 
@@ -18,10 +19,11 @@ int run_props(const GlobalOptions& options, const CommandArgs& raw) {
     return 0;
   }
   expect_positionals(args, 1, 1, "DEV");
+  if (args.has("json")) claim_data_stdout();
   BoardSession board(device_node(args.positionals()[0]), options);
   const std::vector<PropertyEntry> props = collect_properties(board);
   if (args.has("json"))
-    std::printf("%s\n", properties_json(props).c_str());
+    std::fprintf(data_stdout(), "%s\n", properties_json(props).c_str());
   else if (print_properties(props, "") == 0)
     std::printf("no properties served\n");
   return 0;

@@ -11,6 +11,7 @@
 #include "board_limits.h"
 #include "board_session.h"
 #include "cli_args.h"
+#include "data_output.h"
 #include "property_access.h"
 #include "scan_plan.h"
 #include "scan_run.h"
@@ -72,6 +73,7 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
   }
   expect_positionals(args, 1, 1, "DEV");
   ScanRequest request = parse(args);
+  if (request.out && *request.out == "-") claim_data_stdout();  // before the plug-in can print
   BoardSession board(device_node(args.positionals()[0]), options);
   // --dma where the board has a DMA start (a plug-in without one answers 27), else as today
   if (request.dma && board.call(101, PTR_T{0}) == ERR_FUNCTION_NOT_SUPPORTED) request.dma = false;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli_args.h"
+#include "data_output.h"
 #include "failures.h"
 #include "json_text.h"
 
@@ -24,12 +25,12 @@ namespace {
 // One output file (or standard output) with checked closing.
 class OutputFile {
  public:
-  OutputFile(const std::string& path, const char* mode) : path_(path) {
-    out_ = path == "-" ? stdout : std::fopen(path.c_str(), mode);
+  OutputFile(const std::string& path, const char* mode) : path_(path), to_stdout_(path == "-") {
+    out_ = to_stdout_ ? data_stdout() : std::fopen(path.c_str(), mode);
     if (!out_) throw HostError("cannot create " + path + ": " + std::strerror(errno));
   }
   ~OutputFile() {
-    if (out_ && out_ != stdout) std::fclose(out_);
+    if (out_ && !to_stdout_) std::fclose(out_);
   }
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -37,13 +38,14 @@ class OutputFile {
   void close() {
     if (!out_) return;
     bool failed = std::fflush(out_) != 0 || std::ferror(out_);
-    if (out_ != stdout && std::fclose(out_) != 0) failed = true;
+    if (!to_stdout_ && std::fclose(out_) != 0) failed = true;
     out_ = nullptr;
     if (failed) throw HostError("writing " + path_ + " failed: " + std::strerror(errno));
   }
 
  private:
   std::string path_;
+  bool to_stdout_;
   FILE* out_ = nullptr;
 };
 

@@ -165,6 +165,18 @@ TEST(LumdaqInfoJson, ListsTheCapabilitiesTheBoardAnswersFor) {
   EXPECT_TRUE(contains(text.out, "up to 100000 S/s (PROP_MAX_AI_RATE says 1000000 S/s)")) << text.out;
 }
 
+// The Mirsk plug-in prints lines of its own to standard output: the data stays apart from them.
+TEST(LumdaqJson, APluginPrintingToStandardOutputLeavesTheDataWhole) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"info", "0", "--json"},
+                                        std::vector<std::string>{"props", "0", "--json"},
+                                        std::vector<std::string>{"ai", "0", "--chan", "0", "--json"}}) {
+    args.insert(args.begin(), {"--sim", "mirsk"});
+    ProgramResult r = run_lumdaq(args);
+    ASSERT_EQ(r.status, 0) << describe(r);
+    EXPECT_TRUE(hosttest::parse_json(r.out)) << args[2] << ": not JSON:\n" << r.out;
+  }
+}
+
 TEST(LumdaqJson, PropsAiAndCounterPrintJson) {
   ProgramResult props = run_lumdaq({"--sim", "taviro", "props", "0", "--json"});
   ASSERT_EQ(props.status, 0) << describe(props);
