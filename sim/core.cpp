@@ -576,6 +576,7 @@ std::shared_ptr<Device> make_device(const DeviceConfig& cfg, const ModelInfo* m)
   dev->usb = cfg.usb || cfg.usb_board_number != 0 || is_usb_type(dev->device_type);
   uint32_t id = cfg.switch_id;
   dev->props[PROP_BOARD_ID] = std::vector<uint8_t>(reinterpret_cast<uint8_t*>(&id), reinterpret_cast<uint8_t*>(&id) + 4);
+  for (auto& [prop, value] : dev->board->kernel_properties()) dev->props[prop] = value;
   return dev;
 }
 

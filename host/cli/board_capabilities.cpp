@@ -63,14 +63,14 @@ std::string flag_bits(uint32_t flags) {
 BoardCapabilities gather_capabilities(const BoardSession& board) {
   BoardCapabilities c;
   c.ai_channels = ai_channel_count(board);
-  if (c.ai_channels) {
+  if (c.ai_channels != 0u) {
     c.gain_codes = ai_gain_codes(board);
     c.max_rate = max_acquisition_rate(board);
   }
   c.fifo_samples = u32_property(board, PROP_AI_FIFO_SIZE);
   c.max_rate_property = u32_property(board, PROP_MAX_AI_RATE);
   c.ao_channels = ao_channel_count(board);
-  if (c.ao_channels) output_ranges(board, &c);
+  if (c.ao_channels != 0u) output_ranges(board, &c);
   c.di_ports = digital_port_count(board, 134);
   c.do_ports = digital_port_count(board, 136);
   c.counters = counter_count(board);
@@ -78,10 +78,17 @@ BoardCapabilities gather_capabilities(const BoardSession& board) {
   return c;
 }
 
+// "16 channels (0-15)", "1 (counter 0)"-style counts; "count not found" when unknown.
+std::string count_text(const std::optional<unsigned>& n, const char* one, const char* many) {
+  if (!n) return std::string(many) + ": count not found";
+  if (*n == 1) return std::string("1 ") + one + " (0)";
+  return std::to_string(*n) + " " + many + " (0-" + std::to_string(*n - 1) + ")";
+}
+
 void print_capabilities(const BoardCapabilities& c, const char* indent) {
-  if (c.ai_channels) {
-    std::printf("%sanalog input:   %u channel%s (0-%u), gain codes %s\n", indent, *c.ai_channels,
-                *c.ai_channels == 1 ? "" : "s", *c.ai_channels - 1, c.gain_codes.empty() ? "none" : code_list(c.gain_codes).c_str());
+  if (c.ai_channels != 0u) {
+    std::printf("%sanalog input:   %s, gain codes %s\n", indent, count_text(c.ai_channels, "channel", "channels").c_str(),
+                c.gain_codes.empty() ? "none" : code_list(c.gain_codes).c_str());
     std::string rate = c.max_rate ? "up to " + std::to_string(*c.max_rate) + " S/s" : "rate limit not reported";
     if (c.max_rate_property && (!c.max_rate || *c.max_rate_property != *c.max_rate))
       rate += " (PROP_MAX_AI_RATE says " + std::to_string(*c.max_rate_property) + " S/s)";
@@ -90,20 +97,18 @@ void print_capabilities(const BoardCapabilities& c, const char* indent) {
   } else {
     std::printf("%sanalog input:   none\n", indent);
   }
-  if (c.ao_channels) {
-    std::printf("%sanalog output:  %u channel%s (0-%u)%s%s\n", indent, c.ao_channels, c.ao_channels == 1 ? "" : "s",
-                c.ao_channels - 1, c.ao_ranges_text.empty() ? "" : ", ranges ", c.ao_ranges_text.c_str());
-  } else {
+  if (c.ao_channels != 0u)
+    std::printf("%sanalog output:  %s%s%s\n", indent, count_text(c.ao_channels, "channel", "channels").c_str(),
+                c.ao_ranges_text.empty() ? "" : ", ranges ", c.ao_ranges_text.c_str());
+  else
     std::printf("%sanalog output:  none\n", indent);
-  }
   if (c.di_ports || c.do_ports)
     std::printf("%sdigital I/O:    %u input port%s, %u output port%s\n", indent, c.di_ports, c.di_ports == 1 ? "" : "s",
                 c.do_ports, c.do_ports == 1 ? "" : "s");
   else
     std::printf("%sdigital I/O:    none\n", indent);
-  if (c.counters)
-    std::printf("%scounters:       %u (%s)\n", indent, c.counters,
-                c.counters == 1 ? "counter 0" : ("0-" + std::to_string(c.counters - 1)).c_str());
+  if (c.counters != 0u)
+    std::printf("%scounters:       %s\n", indent, count_text(c.counters, "counter", "counters").c_str());
   else
     std::printf("%scounters:       none\n", indent);
   if (c.feature_flags) std::printf("%sfeature flags:  %s\n", indent, flag_bits(*c.feature_flags).c_str());
@@ -124,13 +129,13 @@ std::string capabilities_json(const BoardCapabilities& c) {
     flags = "{\"value\":" + std::to_string(*c.feature_flags) + ",\"bits\":" + array_json(bits) + "}";
   }
   return "{\"analog_input\":" +
-         (c.ai_channels ? "{\"channels\":" + std::to_string(*c.ai_channels) + ",\"gain_codes\":" + array_json(c.gain_codes) +
+         (c.ai_channels != 0u ? "{\"channels\":" + optional_json(c.ai_channels) + ",\"gain_codes\":" + array_json(c.gain_codes) +
                               ",\"max_rate\":" + optional_json(c.max_rate) + ",\"max_rate_property\":" +
                               optional_json(c.max_rate_property) + ",\"fifo_samples\":" + optional_json(c.fifo_samples) + "}"
                         : std::string("null")) +
-         ",\"analog_output\":{\"channels\":" + std::to_string(c.ao_channels) + ",\"ranges\":" + ranges + "}" +
+         ",\"analog_output\":{\"channels\":" + optional_json(c.ao_channels) + ",\"ranges\":" + ranges + "}" +
          ",\"digital_io\":{\"input_ports\":" + std::to_string(c.di_ports) + ",\"output_ports\":" + std::to_string(c.do_ports) +
-         "},\"counters\":" + std::to_string(c.counters) + ",\"feature_flags\":" + flags + "}";
+         "},\"counters\":" + optional_json(c.counters) + ",\"feature_flags\":" + flags + "}";
 }
 
 }  // namespace lumdaq

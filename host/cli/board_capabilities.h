@@ -17,17 +17,18 @@ struct OutputRangeEntry {
   bool current = false;  // a current range (mA), else volts
 };
 
+// Counts are 0 when the board lacks the function, nothing when its plug-in does not show them.
 struct BoardCapabilities {
-  std::optional<unsigned> ai_channels;  // nothing: no analog input
+  std::optional<unsigned> ai_channels;
   std::vector<unsigned> gain_codes;
   std::optional<unsigned> fifo_samples;
   std::optional<unsigned> max_rate;           // what the acquisition start accepts
   std::optional<unsigned> max_rate_property;  // PROP_MAX_AI_RATE
-  unsigned ao_channels = 0;
+  std::optional<unsigned> ao_channels;
   std::vector<OutputRangeEntry> ao_ranges;    // PROP_AO_RANGE_LIST
   std::string ao_ranges_text;                 // the same in words
   unsigned di_ports = 0, do_ports = 0;
-  unsigned counters = 0;
+  std::optional<unsigned> counters;
   std::optional<uint32_t> feature_flags;
 };
 

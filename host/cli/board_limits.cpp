@@ -37,6 +37,17 @@ unsigned first_refused(unsigned limit, Refused refused) {
   return lo;
 }
 
+// How many of 0..cap-1 the plug-in answers as it answers 0: the first index answered otherwise
+// (ERR_INVALID_CHANNEL, or the plug-in's own code for it) ends the run. 0 when the function is
+// not served; nothing when the answer does not change within `cap` (the limit is not found).
+template <class Answer>
+std::optional<unsigned> count_like_first(unsigned cap, Answer answer) {
+  const INT32S first = answer(0);
+  if (not_served(first)) return 0u;
+  if (answer(cap - 1) == first) return std::nullopt;
+  return first_refused(cap, [&](unsigned i) { return answer(i) != first; });
+}
+
 INT32S scale_output(const BoardSession& board, unsigned chan, float volts, INT16U* code) {
   PT_AOScale scale{static_cast<INT16U>(chan), volts, code};
   return board.call(17, &scale);
@@ -92,8 +103,7 @@ double period_edge(const BoardSession& board, unsigned counter, double refused, 
 }  // namespace
 
 std::optional<unsigned> ai_channel_count(const BoardSession& board) {
-  if (not_served(convert(board, 0, 0))) return std::nullopt;
-  return first_refused(kMaxChannels, [&](unsigned c) { return convert(board, c, 0) == ERR_INVALID_CHANNEL; });
+  return count_like_first(kMaxChannels, [&](unsigned c) { return convert(board, c, 0); });
 }
 
 std::vector<unsigned> ai_gain_codes(const BoardSession& board) {
@@ -106,10 +116,9 @@ std::vector<unsigned> ai_gain_codes(const BoardSession& board) {
   return codes;
 }
 
-unsigned ao_channel_count(const BoardSession& board) {
+std::optional<unsigned> ao_channel_count(const BoardSession& board) {
   INT16U code = 0;
-  if (not_served(scale_output(board, 0, 0.0f, &code))) return 0;
-  return first_refused(kMaxOutputs, [&](unsigned c) { return scale_output(board, c, 0.0f, &code) == ERR_INVALID_CHANNEL; });
+  return count_like_first(kMaxOutputs, [&](unsigned c) { return scale_output(board, c, 0.0f, &code); });
 }
 
 std::optional<unsigned> ao_max_code(const BoardSession& board, unsigned chan, float max_volts) {
@@ -132,15 +141,13 @@ unsigned digital_port_count(const BoardSession& board, INT32U read_fid) {
   return first_refused(kMaxPorts, [&](unsigned p) { return read(p) != 0; });
 }
 
-unsigned counter_count(const BoardSession& board) {
+std::optional<unsigned> counter_count(const BoardSession& board) {
   INT16U overflow = 0;
   INT32U count = 0;
-  auto read = [&](unsigned c) {
+  return count_like_first(kMaxCounters, [&](unsigned c) {
     PT_CounterEventRead r{static_cast<INT16U>(c), &overflow, &count};
     return board.call(31, &r);
-  };
-  if (not_served(read(0))) return 0;
-  return first_refused(kMaxCounters, [&](unsigned c) { return read(c) == ERR_INVALID_CHANNEL; });
+  });
 }
 
 std::optional<unsigned> max_acquisition_rate(const BoardSession& board) {
@@ -182,10 +189,12 @@ std::vector<std::string> channel_labels(unsigned start, unsigned count, std::opt
 
 std::string explain_refusal(const BoardSession& board, INT32U fid, INT32S result) {
   if (result == ERR_INVALID_CHANNEL) {
-    if (is_ai_operation(fid))
-      if (std::optional<unsigned> n = ai_channel_count(board)) return range_text("analog input channel", *n);
-    if (is_ao_operation(fid)) return range_text("analog output channel", ao_channel_count(board));
-    if (is_counter_operation(fid)) return range_text("counter", counter_count(board));
+    std::optional<unsigned> n;
+    std::string what;
+    if (is_ai_operation(fid)) n = ai_channel_count(board), what = "analog input channel";
+    if (is_ao_operation(fid)) n = ao_channel_count(board), what = "analog output channel";
+    if (is_counter_operation(fid)) n = counter_count(board), what = "counter";
+    if (n) return range_text(what, *n);
   }
   if (result == ERR_INVALID_GAIN && is_ai_operation(fid)) {
     std::vector<unsigned> codes = ai_gain_codes(board);
@@ -202,7 +211,7 @@ std::string explain_refusal(const BoardSession& board, INT32U fid, INT32S result
     }
   if (not_served(result)) {
     const bool acquisition = (fid >= 57 && fid <= 60) || fid == 101;
-    if (acquisition && ai_channel_count(board)) {
+    if (acquisition && ai_channel_count(board) != 0u) {
       return fid <= 58 ? "this board has no interrupt-driven acquisition" : "this board has no DMA acquisition";
     }
     if (is_ai_operation(fid) || acquisition) return "this board has no analog input";

@@ -15,18 +15,20 @@
 
 namespace lumdaq {
 
-// Analog-input channels 0..N-1 (nothing: the board has no analog input). The probe converts:
-// on boards that take each conversion from a programmed scan, program the scan after it.
+// The counts below are 0 when the board lacks the function and nothing when the plug-in's answers
+// do not show the limit.
+// Analog-input channels 0..N-1. The probe converts: on boards that take each conversion from a
+// programmed scan, program the scan after it.
 std::optional<unsigned> ai_channel_count(const BoardSession& board);
 // Gain codes the plug-in accepts on channel 0, ascending (codes 0 to 63 are asked).
 std::vector<unsigned> ai_gain_codes(const BoardSession& board);
-// Analog-output channels (0: none).
-unsigned ao_channel_count(const BoardSession& board);
+// Analog-output channels.
+std::optional<unsigned> ao_channel_count(const BoardSession& board);
 // Highest code output channel `chan` takes in the range configured on this session: the code
 // that the range's top `max_volts` scales to.
 std::optional<unsigned> ao_max_code(const BoardSession& board, unsigned chan, float max_volts);
-// User counters (0: none).
-unsigned counter_count(const BoardSession& board);
+// User counters.
+std::optional<unsigned> counter_count(const BoardSession& board);
 // Digital ports 0..N-1 that the plug-in reads (FID 134 for inputs, 136 for the output
 // read-back), one port at a time.
 unsigned digital_port_count(const BoardSession& board, INT32U read_fid);

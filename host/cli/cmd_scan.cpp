@@ -75,8 +75,18 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
   ScanRequest request = parse(args);
   if (request.out && *request.out == "-") claim_data_stdout();  // before the plug-in can print
   BoardSession board(device_node(args.positionals()[0]), options);
-  // --dma where the board has a DMA start (a plug-in without one answers 27), else as today
-  if (request.dma && board.call(101, PTR_T{0}) == ERR_FUNCTION_NOT_SUPPORTED) request.dma = false;
+  // --dma where the board has a DMA start, else the interrupt start
+  if (request.dma) {
+    if (std::optional<ScanRequest::DmaStart> start = board_dma_start(board)) {
+      request.dma_start = *start;
+      if (*start == ScanRequest::DmaStart::Plain && request.cyclic)
+        throw UsageError("--cyclic: the DMA start of this board takes one buffer");
+    } else {
+      request.dma = false;
+    }
+  }
+  // A plain DMA start takes one buffer: the whole count must fit it.
+  const bool one_buffer = request.dma && request.dma_start == ScanRequest::DmaStart::Plain;
 
   // The kernel moves samples in half-FIFO blocks; boards without the property take single samples.
   uint32_t half_fifo = 1;
@@ -84,7 +94,7 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
 
   ScanPlan plan;
   const uint32_t refill_buffer = std::max<uint32_t>(kMinRefillBuffer, request.rate / 4);
-  const uint32_t max_buffer = request.cyclic ? kMaxScanBuffer : std::min(refill_buffer, kMaxScanBuffer);
+  const uint32_t max_buffer = request.cyclic || one_buffer ? kMaxScanBuffer : std::min(refill_buffer, kMaxScanBuffer);
   if (!plan_scan(request.count, half_fifo, request.channels, max_buffer, kMaxScanBuffer, &plan))
     throw UsageError("--chans " + std::to_string(request.channels) + ": whole scans and FIFO halves of " +
                      std::to_string(half_fifo) + " samples need a buffer beyond the largest of " +
@@ -141,8 +151,9 @@ const Command kScanCommand = {
     "  --count C     samples in all: exactly C are written\n"
     "  --cyclic      refill the buffer endlessly until Ctrl+C (C is then the buffer length,\n"
     "                raised to whole FIFO halves and whole scans if needed)\n"
-    "  --dma         acquire by DMA where the board can (the interrupt start otherwise; a\n"
-    "                board without an interrupt start acquires by DMA in any case)\n"
+    "  --dma         acquire by DMA where the board can (the interrupt start otherwise): FID 101,\n"
+    "                or FID 59 for one channel and 60 for a scan (one buffer, events polled);\n"
+    "                a board without an interrupt start acquires by DMA in any case\n"
     "  --csv FILE    the same as --out FILE --format csv\n"
     "  --out FILE    write every sample in volts ('-' for standard output; the summary then\n"
     "                goes to standard error), after a header: board, start time, rate, channels\n"

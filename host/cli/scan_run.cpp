@@ -115,15 +115,19 @@ class ScanRun {
     const uint32_t first = plan_.buffer_samples;
     for (;;) {
       INT32S rc = dma_ ? start_dma() : start_interrupt();
-      if (!dma_ && (rc == ERR_FUNCTION_NOT_SUPPORTED || rc == ERR_BOARD_NOT_SUPPORTED) &&
-          board_.call(101, PTR_T{0}) != ERR_FUNCTION_NOT_SUPPORTED) {
-        // A board that acquires only by DMA: the same scan through its DMA start.
-        std::fprintf(stderr, "lumdaq scan: the board has no interrupt start: acquiring by DMA\n");
-        dma_ = true;
-        rc = start_dma();
+      if (!dma_ && (rc == ERR_FUNCTION_NOT_SUPPORTED || rc == ERR_BOARD_NOT_SUPPORTED)) {
+        // A board that acquires only by DMA: the same scan through its DMA start (a plain one
+        // takes one buffer, so only a scan that needs no refill).
+        std::optional<ScanRequest::DmaStart> start = board_dma_start(board_);
+        if (start && (*start == ScanRequest::DmaStart::Extended || (!request_.cyclic && !plan_.refill))) {
+          std::fprintf(stderr, "lumdaq scan: the board has no interrupt start: acquiring by DMA\n");
+          dma_ = true;
+          dma_start_ = *start;
+          rc = start_dma();
+        }
       }
       if (rc == 0) break;
-      if (rc != ERR_INVALID_TRANSFER_RANGE || !enlarge_buffer()) board_.fail(dma_ ? 101 : 58, rc);
+      if (rc != ERR_INVALID_TRANSFER_RANGE || !enlarge_buffer()) board_.fail(dma_ ? dma_fid() : 58, rc);
     }
     acquisition_.started();
     if (plan_.buffer_samples != first)
@@ -158,8 +162,14 @@ class ScanRun {
     return board_.call(58, &s);
   }
 
+  INT32U dma_fid() const {
+    if (dma_start_ == ScanRequest::DmaStart::Extended) return 101;
+    return request_.channels == 1 ? 59 : 60;
+  }
+
   // The board moves the samples itself and interrupts once per FIFO half.
   INT32S start_dma() {
+    if (dma_start_ == ScanRequest::DmaStart::Plain) return start_plain_dma();
     PT_FAIDmaExStart s{};
     s.CyclicMode = request_.cyclic || plan_.refill ? 1 : 0;
     s.NumChans = request_.channels;
@@ -170,6 +180,30 @@ class ScanRun {
     s.buffer0 = buffer_.get();
     return board_.call(101, &s);
   }
+
+  // One channel (FID 59) or a scan (FID 60) into one buffer.
+  INT32S start_plain_dma() {
+    if (request_.channels == 1) {
+      PT_FAIDmaStart s{};
+      s.SampleRate = request_.rate;
+      s.chan = request_.start;
+      s.gain = request_.gains.at(0);
+      s.buffer = buffer_.get();
+      s.count = plan_.buffer_samples;
+      return board_.call(59, &s);
+    }
+    PT_FAIDmaScanStart s{};
+    s.SampleRate = request_.rate;
+    s.NumChans = request_.channels;
+    s.StartChan = request_.start;
+    s.GainList = const_cast<INT16U*>(request_.gains.data());
+    s.buffer = buffer_.get();
+    s.count = plan_.buffer_samples;
+    return board_.call(60, &s);
+  }
+
+  // The events of a plain DMA start are polled for: its plug-in may refuse timed waits.
+  bool polls_events() const { return dma_ && dma_start_ == ScanRequest::DmaStart::Plain; }
 
   // Samples delivered since the start, from the 32-bit count of the status.
   PT_FAICheck status() {
@@ -250,8 +284,12 @@ class ScanRun {
         result_.stop_signal = stop_signal();
         return;
       }
-      PT_CheckEvent check{0, static_cast<INT32U>(wait_step_ms())};
+      PT_CheckEvent check{0, polls_events() ? 0u : static_cast<INT32U>(wait_step_ms())};
       INT32S rc = board_.call(78, &check);
+      if (polls_events() && rc == 0 && check.EventType == EVT_NONE) {
+        pause_ms(wait_step_ms());
+        check.Milliseconds = static_cast<INT32U>(wait_step_ms());
+      }
       if (rc == ERR_INTERRUPTED) continue;
       if (rc != 0) board_.fail(78, rc);
       const uint64_t before = delivered_;
@@ -287,6 +325,7 @@ class ScanRun {
   const uint32_t half_fifo_;
   const uint64_t limit_;  // index of the first sample not wanted
   bool dma_ = request_.dma;  // the DMA start, asked for or the board's only one
+  ScanRequest::DmaStart dma_start_ = request_.dma_start;
   std::unique_ptr<INT16U[], AlignedFree> buffer_;
   std::vector<FP32> volts_;
   ProgressBar progress_;
@@ -299,6 +338,13 @@ class ScanRun {
 };
 
 }  // namespace
+
+std::optional<ScanRequest::DmaStart> board_dma_start(const BoardSession& board) {
+  // A plug-in without the start answers 27 whatever the record.
+  if (board.call(101, PTR_T{0}) != ERR_FUNCTION_NOT_SUPPORTED) return ScanRequest::DmaStart::Extended;
+  if (board.call(60, PTR_T{0}) != ERR_FUNCTION_NOT_SUPPORTED) return ScanRequest::DmaStart::Plain;
+  return std::nullopt;
+}
 
 ScanResult run_scan(const BoardSession& board, const ScanRequest& request, const ScanPlan& plan, uint32_t half_fifo,
                     const ScanHeader& header) {

@@ -27,7 +27,10 @@ struct ScanRequest {
   INT32U rate = 0;
   uint64_t count = 0;  // samples to keep; 0 with `cyclic`: until stopped
   bool cyclic = false;
-  bool dma = false;  // the DMA start (FID 101) instead of the interrupt scan start
+  bool dma = false;  // a DMA start instead of the interrupt scan start
+  // Which DMA start the board has: the extended one (FID 101), or the single-channel and scan
+  // starts (FIDs 59 and 60) of one buffer whose events are polled for.
+  enum class DmaStart { Extended, Plain } dma_start = DmaStart::Extended;
   std::optional<std::string> out;  // file, or "-" for standard output
   ScanFormat format = ScanFormat::kCsv;
 };
@@ -40,6 +43,9 @@ struct ScanResult {
   int stop_signal = 0;     // the signal that ended the scan early (0: none)
   uint64_t rows = 0;
 };
+
+// The DMA start the board's plug-in serves, if any.
+std::optional<ScanRequest::DmaStart> board_dma_start(const BoardSession& board);
 
 // Runs the scan; plug-in failures throw PluginFailure, a stalled board or a file error HostError.
 // `labels` names the channels of the scan in order, `header` describes the run for the output.
