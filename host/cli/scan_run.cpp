@@ -356,13 +356,15 @@ ScanResult run_scan(const BoardSession& board, const ScanRequest& request, const
 void print_scan_summary(const ScanRequest& request, const ScanHeader& header, const ScanResult& result) {
   FILE* out = request.out && *request.out == "-" ? stderr : stdout;
   const ChannelStats& stats = result.stats;
-  std::string stopped;
-  if (result.stop_signal) stopped = std::string(", stopped by ") + signal_word(result.stop_signal);
-  std::fprintf(out, "scan: %u channel%s at %s S/s, %llu samples (%llu scans), %u overrun%s, %llu samples lost%s\n",
-               request.channels, request.channels == 1 ? "" : "s", std::to_string(request.rate).c_str(),
+  // The first line keeps its long-standing form; losses and the stop signal are added to it.
+  std::string extra;
+  if (result.lost) extra += ", " + std::to_string(result.lost) + " samples lost";
+  if (result.stop_signal) extra += std::string(", stopped by ") + signal_word(result.stop_signal);
+  std::fprintf(out, "scan: %u channel%s from %s at %u S/s, %llu samples (%llu per channel), %u overrun%s%s\n",
+               request.channels, request.channels == 1 ? "" : "s", header.labels.front().c_str(), request.rate,
                static_cast<unsigned long long>(result.samples),
                static_cast<unsigned long long>(result.samples / request.channels), result.overruns,
-               result.overruns == 1 ? "" : "s", static_cast<unsigned long long>(result.lost), stopped.c_str());
+               result.overruns == 1 ? "" : "s", extra.c_str());
   std::fprintf(out, "%-8s %12s %12s %12s\n", "channel", "min", "mean", "max");
   for (size_t c = 0; c < stats.channels().size(); ++c) {
     const ChannelStats::Summary& s = stats.channels()[c];

@@ -301,7 +301,7 @@ TEST_P(LumdaqPendrakScan, SummarisesEveryChannel) {
   ProgramResult r = run_lumdaq(args);
   SKIP_IF_NOT_SERVED(r);
   ASSERT_EQ(r.status, 0) << describe(r);
-  EXPECT_TRUE(contains(r.out, "8192 samples (2048 scans), 0 overruns")) << r.out;
+  EXPECT_TRUE(contains(r.out, "8192 samples (2048 per channel), 0 overruns")) << r.out;
   EXPECT_TRUE(contains(r.out, "ch3         -1.250000    -1.250000    -1.250000")) << r.out;  // the model's -1.25 V
 }
 INSTANTIATE_TEST_SUITE_P(Pendrak, LumdaqPendrakScan, ::testing::Values(false, true),

@@ -135,12 +135,12 @@ TEST(LumdaqScan, DmaWhereTheBoardHasItAndTheInterruptStartElsewhere) {
                                 "--count", "4096"});
   if (r.status == 1 && contains(r.err, "(code 27)")) GTEST_SKIP() << r.err;
   ASSERT_EQ(r.status, 0) << describe(r);
-  EXPECT_TRUE(contains(r.out, "4096 samples (1024 scans), 0 overruns")) << r.out;
+  EXPECT_TRUE(contains(r.out, "4096 samples (1024 per channel), 0 overruns")) << r.out;
   EXPECT_TRUE(contains(r.out, "ch2          1.250000     1.250000     1.250000")) << r.out;
   // the Taviro has no DMA start: the same request runs as an interrupt scan
   r = run_lumdaq({"--sim", "taviro", "scan", "0", "--dma", "--chans", "2", "--rate", "40000", "--count", "4096"});
   ASSERT_EQ(r.status, 0) << describe(r);
-  EXPECT_TRUE(contains(r.out, "4096 samples (2048 scans), 0 overruns")) << r.out;
+  EXPECT_TRUE(contains(r.out, "4096 samples (2048 per channel), 0 overruns")) << r.out;
 }
 
 // Each channel holds its own level (1, 2, 3, 4 V in the order read), so a column's values show
