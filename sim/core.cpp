@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <cctype>
 #include <set>
 
+#include "shared_state.h"
+#include "signal_option.h"
 #include "sim_internal.h"
 
 namespace lumsim {
@@ -53,6 +56,16 @@ Logs& logs() {
   static Logs* l = new Logs;
   return *l;
 }
+// Entries kept per log; tools run with 0 (no logs), tests with no bound.
+std::atomic<size_t> g_log_limit{kUnlimitedLog};
+
+// A bounded log drops its oldest quarter at once, so that appending stays cheap.
+template <class T>
+void bound(std::vector<T>& log, size_t limit) {
+  if (log.size() <= limit) return;
+  const size_t drop = std::max<size_t>(log.size() - limit, limit / 4);
+  log.erase(log.begin(), log.begin() + std::ptrdiff_t(std::min(drop, log.size())));
+}
 std::atomic<uint64_t> g_seq{0};
 std::atomic<bool> g_writes_only{false};  // on: requests and register reads are not logged
 std::atomic<bool> g_logging{true};  // off: only unexpected requests are kept (long calibration runs)
@@ -94,7 +107,6 @@ bool is_usb_type(uint32_t t) {
 
 void* worker_main(void* p) {
   Device* dev = static_cast<Device*>(p);
-  uint64_t last = real_monotonic_ns();
   while (!dev->quit.load()) {
     struct timespec tick {0, 1000000};
     real::nanosleep(&tick, nullptr);
@@ -102,11 +114,7 @@ void* worker_main(void* p) {
     if (!g_realtime.load()) continue;
     NoCancel nc;
     std::lock_guard<std::recursive_mutex> lk(dev->mu);
-    if (!g_virtual.load()) {
-      uint64_t now = real_monotonic_ns();
-      if (dev->board) dev->board->time_advanced(now / 1000u, (now - last) / 1000u);
-      last = now;
-    }
+    bring_board_time(*dev);
     acq_catch_up(*dev, sim_now_ns());
   }
   return nullptr;
@@ -153,8 +161,22 @@ Device::~Device() {
   }
 }
 
+void bring_board_time(Device& dev) {
+  if (!dev.worker_started || !g_realtime.load() || g_virtual.load()) return;
+  const uint64_t now_us = real_monotonic_ns() / 1000u;
+  // Whole microseconds since the last step: no fraction is lost between steps.
+  if (dev.board && now_us > dev.board_time_us) dev.board->time_advanced(now_us, now_us - dev.board_time_us);
+  dev.board_time_us = now_us;
+}
+
+void loop_back_outputs(Device& dev) {
+  if (!dev.loopback) return;
+  for (unsigned p = 0; p < dev.loopback->di_ports(); ++p) dev.loopback->set_di(p, dev.loopback->do_latch(p));
+}
+
 void Device::start_worker() {
   if (worker_started) return;
+  board_time_us = real_monotonic_ns() / 1000u;
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &old);  // signals belong to the caller's threads
@@ -286,17 +308,24 @@ int take_wait_fault(const Descriptor& d) {
 // ------------------------------------------------------------------ logs and faults
 uint64_t next_seq() { return g_seq.fetch_add(1) + 1; }
 
+bool logging_on() { return g_log_limit.load(std::memory_order_relaxed) != 0; }
+
 void log_request(Request&& r, bool unexpected) {
+  const size_t limit = g_log_limit.load(std::memory_order_relaxed);
+  if (limit == 0) return;
   if (!unexpected && (!g_logging.load(std::memory_order_relaxed) || g_writes_only.load(std::memory_order_relaxed)))
     return;
   Logs& l = logs();
   std::lock_guard<std::mutex> lk(l.mu);
   l.requests.push_back(std::move(r));
   l.unexpected.push_back(unexpected);
+  bound(l.requests, limit);
+  bound(l.unexpected, limit);
 }
 
 void log_reg(const std::string& path, uint32_t offset, unsigned width, bool write, uint32_t value) {
-  if (!g_logging.load(std::memory_order_relaxed)) return;
+  const size_t limit = g_log_limit.load(std::memory_order_relaxed);
+  if (limit == 0 || !g_logging.load(std::memory_order_relaxed)) return;
   if (!write && g_writes_only.load(std::memory_order_relaxed)) return;
   RegAccess a;
   a.seq = next_seq();
@@ -308,6 +337,7 @@ void log_reg(const std::string& path, uint32_t offset, unsigned width, bool writ
   Logs& l = logs();
   std::lock_guard<std::mutex> lk(l.mu);
   l.regs.push_back(std::move(a));
+  bound(l.regs, limit);
 }
 
 void log_lock(bool lock, const void* addr, size_t len) {
@@ -424,6 +454,26 @@ bool parse_u32(const std::string& text, uint32_t* out) {
   return true;
 }
 
+// sig<N>=<signal>: the model must take signals on channel N.
+bool check_signal(DeviceConfig& cfg, const std::string& key, const std::string& text, std::string* why) {
+  const unsigned long chan = strtoul(key.c_str() + 3, nullptr, 10);
+  Signal s;
+  if (!parse_signal(text, &s, why)) return false;
+  const ModelInfo* m = find_model(cfg.model);
+  std::unique_ptr<BoardModel> probe = m->make(m->device_type);
+  auto* inputs = dynamic_cast<SignalInputs*>(probe.get());
+  if (!inputs) {
+    *why = "model '" + cfg.model + "' takes no input signals";
+    return false;
+  }
+  if (chan >= inputs->signal_channels()) {
+    *why = key + ": model '" + cfg.model + "' has inputs 0 to " + std::to_string(inputs->signal_channels() - 1);
+    return false;
+  }
+  cfg.signals.emplace_back(unsigned(chan), text);
+  return true;
+}
+
 bool parse_entry(const std::string& entry, DeviceConfig* cfg, std::string* why) {
   size_t eq = entry.find('=');
   if (eq == std::string::npos) {
@@ -457,12 +507,24 @@ bool parse_entry(const std::string& entry, DeviceConfig* cfg, std::string* why) 
       return false;
     }
     std::string key = trim(kv.substr(0, e));
+    if (key.size() > 3 && key.compare(0, 3, "sig") == 0 && key.find_first_not_of("0123456789", 3) == std::string::npos) {
+      if (!check_signal(*cfg, key, trim(kv.substr(e + 1)), why)) return false;
+      continue;
+    }
     uint32_t v = 0;
     if (!parse_u32(kv.substr(e + 1), &v)) {
       *why = "bad number for '" + key + "': '" + trim(kv.substr(e + 1)) + "'";
       return false;
     }
-    if (key == "type")
+    if (key == "loopback") {
+      const ModelInfo* m = find_model(cfg->model);
+      std::unique_ptr<BoardModel> probe = m->make(m->device_type);
+      if (v && !dynamic_cast<DigitalLoopback*>(probe.get())) {
+        *why = "model '" + cfg->model + "' has no digital loop-back";
+        return false;
+      }
+      cfg->loopback = v != 0;
+    } else if (key == "type")
       cfg->device_type = v;
     else if (key == "iobase")
       cfg->iobase = v;
@@ -504,6 +566,14 @@ std::shared_ptr<Device> make_device(const DeviceConfig& cfg, const ModelInfo* m)
   dev->device_type = cfg.device_type >= 0 ? uint32_t(cfg.device_type) : m->device_type;
   dev->iolength = cfg.iolength >= 0 ? uint32_t(cfg.iolength) : m->iolength;
   dev->board = m->make(dev->device_type);
+  if (auto* inputs = dynamic_cast<SignalInputs*>(dev->board.get())) {
+    for (const auto& [chan, text] : cfg.signals) {
+      Signal s;
+      std::string why;
+      if (parse_signal(text, &s, &why)) inputs->set_signal(chan, s);
+    }
+  }
+  if (cfg.loopback) dev->loopback = dynamic_cast<DigitalLoopback*>(dev->board.get());
   dev->usb = cfg.usb || cfg.usb_board_number != 0 || is_usb_type(dev->device_type);
   uint32_t id = cfg.switch_id;
   dev->props[PROP_BOARD_ID] = std::vector<uint8_t>(reinterpret_cast<uint8_t*>(&id), reinterpret_cast<uint8_t*>(&id) + 4);
@@ -512,8 +582,20 @@ std::shared_ptr<Device> make_device(const DeviceConfig& cfg, const ModelInfo* m)
 }
 
 // LUMDAQ_SIM is read when the library is loaded; a bad entry ends the process.
+// A program preloaded with the simulator but not told which boards to serve gets one Taviro.
+constexpr const char* kDefaultSetup = "/dev/lumdaq0=taviro";
+
+bool preloaded() {
+  const char* preload = getenv("LD_PRELOAD");
+  return preload && strstr(preload, "liblumsim");
+}
+
 __attribute__((constructor)) void configure_from_environment() {
   const char* setup = getenv("LUMDAQ_SIM");
+  if ((!setup || !*setup) && preloaded()) {
+    setup = kDefaultSetup;
+    fprintf(stderr, "lumsim: LUMDAQ_SIM is not set: serving %s (set LUMDAQ_SIM to choose the boards)\n", setup);
+  }
   if (!setup || !*setup) return;
   std::string error;
   if (!configure(setup, &error)) {
@@ -522,6 +604,14 @@ __attribute__((constructor)) void configure_from_environment() {
   }
   g_control_always.store(true);
   registry().control_always = true;
+  // A tool runs for hours: it keeps no logs unless LUMDAQ_SIM_LOG asks for the last N entries.
+  const char* keep = getenv("LUMDAQ_SIM_LOG");
+  g_log_limit.store(keep && *keep ? size_t(strtoull(keep, nullptr, 0)) : 0);
+  const char* state = getenv("LUMDAQ_SIM_STATE");
+  if (state && *state && !shared_state_open(state, &error)) {
+    fprintf(stderr, "lumsim: LUMDAQ_SIM_STATE: %s\n", error.c_str());
+    _exit(2);
+  }
   for (auto& dev : all_devices()) {
     std::lock_guard<std::recursive_mutex> lk(dev->mu);
     if (dev->board) dev->board->use_demo_defaults();
@@ -610,6 +700,7 @@ void reset() {
   control.reset();
   usb_table_reset();
   clear_logs();
+  g_log_limit.store(kUnlimitedLog);
   {
     Logs& l = logs();
     std::lock_guard<std::mutex> lk(l.mu);
@@ -667,6 +758,19 @@ std::vector<RegAccess> reg_log(const std::string& path) {
     if (a.path == path) out.push_back(a);
   return out;
 }
+
+bool share_state(const std::string& file, std::string* error) { return shared_state_open(file, error); }
+
+void set_log_limit(size_t entries) {
+  g_log_limit.store(entries);
+  Logs& l = logs();
+  std::lock_guard<std::mutex> lk(l.mu);
+  bound(l.requests, entries);
+  bound(l.unexpected, entries);
+  bound(l.regs, entries);
+}
+
+size_t log_limit() { return g_log_limit.load(); }
 
 void set_logging(bool on) { g_logging.store(on); }
 void set_log_writes_only(bool on) { g_writes_only.store(on); }

@@ -33,12 +33,17 @@ struct DeviceConfig {
   uint32_t usb_board_number = 0;  // board_id in the control node's table (USB models)
   bool usb = false;  // listed in the control node's table (also implied by a USB device type
                      // or a nonzero usb_board_number)
+  bool loopback = false;  // digital outputs wired to the inputs (key loopback=1)
+  // Analog input signals (key sig<N>, sim/signal_option.h): channel and signal text.
+  std::vector<std::pair<unsigned, std::string>> signals;
 };
 
 // Parses a LUMDAQ_SIM string and adds its devices, e.g.
 //   "/dev/lumdaq0=taviro;/dev/lumdaq1=taviro_hg,switch=3,iolength=64"
 // Keys: type, iobase, iolength, irq, bus, slot, switch, board, usb_speed, usbid (also
-// irq_ext, dma, dmalen).
+// irq_ext, dma, dmalen), and for the models that offer them loopback=1 (digital outputs wired
+// to the inputs, sim/boards/digital_ports.h) and sig<N>=<signal> (analog input signals,
+// sim/signal_option.h: sig0=sine:1Hz:4V, sig1=dc:1.25).
 // Numbers are decimal or 0x-hex. On a bad entry nothing is added, false is returned and
 // *error names the entry.
 bool configure(const std::string& setup, std::string* error);
@@ -46,6 +51,10 @@ bool configure(const std::string& setup, std::string* error);
 bool add_device(const DeviceConfig& cfg, std::string* error = nullptr);
 // Removes every device, descriptor, log entry, fault and clock setting.
 void reset();
+// Keeps the boards' state in `file`, shared with every process that names it (tools: the
+// environment variable LUMDAQ_SIM_STATE). What is shared: sim/shared_state.h. An empty name
+// stops sharing. False, with *error, when the file cannot be used.
+bool share_state(const std::string& file, std::string* error = nullptr);
 // The board model behind a node (nullptr if the path is not configured). Tests downcast it to
 // the concrete model (sim/boards/*.h) to set inputs and read outputs.
 BoardModel* board(const std::string& path);
@@ -91,6 +100,12 @@ struct RegAccess {
 };
 std::vector<RegAccess> reg_log(const std::string& path = "");
 void clear_logs();  // request, register, lock logs (not the faults)
+// How many entries the request and register logs keep each: the newest `entries` (older ones
+// are dropped), none with 0. Tests keep everything (the default, and again after reset());
+// tools configured through LUMDAQ_SIM keep nothing unless LUMDAQ_SIM_LOG=N asks for N.
+constexpr size_t kUnlimitedLog = SIZE_MAX;
+void set_log_limit(size_t entries);
+size_t log_limit();
 // Off: requests and register accesses are no longer logged (unexpected requests still are), for
 // runs of millions of accesses such as an automatic calibration. On by default; reset() keeps it.
 void set_logging(bool on);

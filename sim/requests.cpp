@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "shared_state.h"
 #include "sim_internal.h"
 
 namespace lumsim {
@@ -392,16 +393,21 @@ int dispatch(Ctx& c) {
 long sim_ioctl(Descriptor& d, unsigned long code, uintptr_t arg) {
   Device& dev = *d.dev;
   std::lock_guard<std::recursive_mutex> lk(dev.mu);
+  bring_board_time(dev);
+  shared_state_sync(dev);
+  loop_back_outputs(dev);
   Request r;
   r.seq = next_seq();
   r.fd = d.fd;
   r.path = d.path;
   r.code = code;
   r.arg = arg;
-  r.record = copy_record(code, arg);
+  const bool logging = logging_on();
+  const bool port_request = code == LUM_IOC_PORT_READ || code == LUM_IOC_PORT_WRITE;
+  if (logging || port_request) r.record = copy_record(code, arg);
 
   int64_t port = -1;
-  if ((code == LUM_IOC_PORT_READ || code == LUM_IOC_PORT_WRITE) && r.record.size() == sizeof(PT_PortOperation))
+  if (port_request && r.record.size() == sizeof(PT_PortOperation))
     port = r.as<PT_PortOperation>().PortNumber;
 
   Ctx c{dev, d, code, arg};
@@ -412,7 +418,8 @@ long sim_ioctl(Descriptor& d, unsigned long code, uintptr_t arg) {
     ret = err ? -1 : 0;
   }
   if (!known_code(code)) c.unexpected = true;
-  r.after = copy_record(code, arg);
+  if (ret == 0) shared_state_note(dev, code, arg);
+  if (logging) r.after = copy_record(code, arg);
   r.result = ret;
   r.err = ret != 0 ? err : 0;
   if (ret != 0) d.last_errno = err;

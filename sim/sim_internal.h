@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "board_model.h"
+#include "digital_ports.h"
 #include "lumdevice.h"
 #include "lumsim.h"
 
@@ -106,11 +107,24 @@ struct Device {
   // real-time worker
   pthread_t worker{};
   bool worker_started = false;
+  uint64_t board_time_us = 0;  // real time the board model has been told of
+  DigitalLoopback* loopback = nullptr;  // the board, when its outputs are wired to its inputs
+  // shared state (shared_state.h): how far this device has replayed the journal
+  uint64_t state_generation = 0, state_offset = 0;
   std::atomic<bool> quit{false};
 
   ~Device();
   void start_worker();
 };
+
+// A board wired for loop-back sees on its digital inputs what its outputs drive. Called with
+// dev.mu held, before each request.
+void loop_back_outputs(Device& dev);
+
+// Real-time mode on the real clock: tells the board of the time passed since it last heard, so
+// that a register read sees the inputs (counter pulses, say) up to this moment rather than up to
+// the worker's last tick. Called with dev.mu held.
+void bring_board_time(Device& dev);
 
 std::shared_ptr<Device> find_device(const std::string& path);
 std::vector<std::shared_ptr<Device>> all_devices();
@@ -131,6 +145,7 @@ void usb_table_reset();
 
 // ------------------------------------------------------------------ logs and faults
 uint64_t next_seq();
+bool logging_on();  // false: requests need no copies for the log
 void log_request(Request&& r, bool unexpected);
 void log_reg(const std::string& path, uint32_t offset, unsigned width, bool write, uint32_t value);
 void log_lock(bool lock, const void* addr, size_t len);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board_limits.h"
 #include "runtime_paths.h"
 #include "simulator_launch.h"
 
@@ -83,7 +84,13 @@ void* BoardSession::export_address(const char* symbol) const { return lum_plugin
 
 void BoardSession::check(INT32U fid, PTR_T param2) const {
   INT32S rc = call(fid, param2);
-  if (rc != 0) throw PluginFailure(operation_name(fid), rc);
+  if (rc != 0) fail(fid, rc);
+}
+
+void BoardSession::fail(INT32U fid, INT32S result, const std::string& operation) const {
+  PluginFailure failure(operation.empty() ? operation_name(fid) : operation, result);
+  failure.limit = explain_refusal(*this, fid, result);
+  throw failure;
 }
 
 }  // namespace lumdaq

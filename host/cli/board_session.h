@@ -43,6 +43,8 @@ class BoardSession {
     return reinterpret_cast<INT32S (*)(PTR_T, A)>(address)(handle_, arg);
   }
   void* export_address(const char* symbol) const;
+  // Throws the PluginFailure of a refused call, with what the board allows where that is known.
+  [[noreturn]] void fail(INT32U fid, INT32S result, const std::string& operation = "") const;
 
   const std::string& node() const { return node_; }
   const lum_devinfo& devinfo() const { return devinfo_; }

@@ -10,9 +10,9 @@ class ChannelStats {
  public:
   explicit ChannelStats(unsigned channels) : per_channel_(channels) {}
 
-  // Samples in scan order: sample i belongs to channel i mod channels, counted from the first
-  // sample ever added (a half always starts at the first channel).
-  void add(const float* samples, uint32_t count);
+  // `count` consecutive samples in scan order, the first with index `first` counted from the
+  // start of the acquisition: sample i belongs to channel i mod channels.
+  void add(uint64_t first, const float* samples, uint32_t count);
 
   struct Summary {
     uint64_t count = 0;
@@ -20,7 +20,7 @@ class ChannelStats {
     double mean() const { return count ? sum / static_cast<double>(count) : 0.0; }
   };
   const std::vector<Summary>& channels() const { return per_channel_; }
-  uint64_t total() const { return total_; }
+  uint64_t total() const { return total_; }  // samples added
 
  private:
   std::vector<Summary> per_channel_;

@@ -1,5 +1,6 @@
 #include "cli_args.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -96,25 +97,43 @@ double parse_number(const std::string& text, const std::string& what) {
 std::vector<long long> parse_integer_list(const std::string& text, const std::string& what, long long min,
                                           long long max) {
   std::vector<long long> values;
-  std::string item;
-  auto flush = [&] {
-    if (!item.empty()) values.push_back(parse_integer(item, what, min, max));
-    item.clear();
-  };
-  for (char c : text) {
-    if (c == ',' || c == ' ')
-      flush();
-    else
-      item += c;
+  // Items are separated by commas or blanks; a comma with no item before or after it ("0,,1",
+  // "0,") is a mistake rather than a zero.
+  size_t from = 0;
+  for (;;) {
+    const size_t comma = text.find(',', from);
+    const std::string field = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    size_t items = 0;
+    for (size_t i = 0; i < field.size();) {
+      const size_t end = std::min(field.find(' ', i), field.size());
+      if (end > i) {
+        values.push_back(parse_integer(field.substr(i, end - i), what, min, max));
+        ++items;
+      }
+      i = end + 1;
+    }
+    if (items == 0 && text.find(',') != std::string::npos) throw UsageError(what + ": empty item in '" + text + "'");
+    if (comma == std::string::npos) break;
+    from = comma + 1;
   }
-  flush();
   if (values.empty()) throw UsageError(what + ": empty list");
   return values;
 }
 
-void expect_positionals(const ParsedArgs& args, size_t min, size_t max, const char* what) {
+void expect_positionals(const ParsedArgs& args, size_t min, size_t max, const char* names) {
   size_t n = args.positionals().size();
-  if (n < min) throw UsageError(std::string("missing ") + what);
+  if (n < min) {
+    // Name the first one missing: "DEV, EVENT" with DEV given is a missing EVENT.
+    std::vector<std::string> each;
+    std::string list = names;
+    for (size_t from = 0;;) {
+      size_t comma = list.find(", ", from);
+      each.push_back(list.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+      if (comma == std::string::npos) break;
+      from = comma + 2;
+    }
+    throw UsageError("missing " + (n < each.size() ? each[n] : list));
+  }
   if (n > max) throw UsageError("unexpected argument '" + args.positionals()[max] + "'");
 }
 

@@ -45,11 +45,12 @@ class ParsedArgs {
 // Numbers in decimal or 0x-hex; `what` names the value in the error message.
 long long parse_integer(const std::string& text, const std::string& what, long long min, long long max);
 double parse_number(const std::string& text, const std::string& what);
-// "0,1,2" or "0 1 2"
+// "0,1,2" or "0 1 2"; an empty item ("0,,1") is a UsageError
 std::vector<long long> parse_integer_list(const std::string& text, const std::string& what, long long min,
                                           long long max);
 
-// Requires exactly `count` positionals (or between min and max) and names the missing one.
-void expect_positionals(const ParsedArgs& args, size_t min, size_t max, const char* what);
+// Requires between min and max positionals; `names` lists them in order ("DEV, EVENT") and a
+// missing one is named in the message ("missing EVENT").
+void expect_positionals(const ParsedArgs& args, size_t min, size_t max, const char* names);
 
 }  // namespace lumdaq

@@ -1,6 +1,9 @@
 // lumdaq ao: one analog output value (FIDs 14, 17, 16 and 15).
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
+#include "board_limits.h"
 #include "board_session.h"
 #include "cli_args.h"
 #include "property_access.h"
@@ -46,7 +49,15 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
 
   if (args.has("code")) {
     PT_AOBinaryOut out{chan, static_cast<INT16U>(args.integer("code", 0, 0, 0xFFFF))};
-    board.check(15, &out);
+    if (INT32S rc = board.call(15, &out); rc != 0) {
+      PluginFailure failure(operation_name(15), rc);
+      // The code the range's top scales to is the highest the channel takes.
+      if (std::optional<unsigned> top = ao_max_code(board, chan, range.max); top && out.BinData > *top)
+        failure.limit = "output codes 0-" + std::to_string(*top) + " on this board";
+      else
+        failure.limit = explain_refusal(board, 15, rc);
+      throw failure;
+    }
     std::printf("ao%u: code %u, range %s\n", chan, out.BinData, range_text.c_str());
     return 0;
   }
@@ -59,8 +70,17 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
   board.check(16, &out);
   if (scaled == 0)
     std::printf("ao%u: %.4f V (code %u), range %s\n", chan, static_cast<double>(volts), code, range_text.c_str());
-  else if (scaled == ERR_VALUE_OUT_OF_RANGE)
-    std::printf("ao%u: %.4f V is outside the range %s: clamped\n", chan, static_cast<double>(volts), range_text.c_str());
+  else if (scaled == ERR_VALUE_OUT_OF_RANGE) {
+    // The board clamps to the range (where others refuse): say what it wrote.
+    const float written = std::clamp(volts, range.min, range.max);
+    PT_AOScale at_end{chan, written, &code};
+    if (board.call(17, &at_end) == 0)
+      std::printf("ao%u: %.4f V is outside the range %s: clamped, wrote %.4f V (code %u)\n", chan,
+                  static_cast<double>(volts), range_text.c_str(), static_cast<double>(written), code);
+    else
+      std::printf("ao%u: %.4f V is outside the range %s: clamped to %.4f V\n", chan, static_cast<double>(volts),
+                  range_text.c_str(), static_cast<double>(written));
+  }
   else
     std::printf("ao%u: %.4f V, range %s\n", chan, static_cast<double>(volts), range_text.c_str());
   return 0;

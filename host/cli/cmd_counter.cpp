@@ -7,7 +7,9 @@
 
 #include "board_session.h"
 #include "cli_args.h"
+#include "data_output.h"
 #include "interrupt.h"
+#include "json_text.h"
 
 namespace lumdaq {
 
@@ -27,7 +29,7 @@ template <class A>
 void counter_call(const BoardSession& board, INT32U fid, const char* symbol, A arg) {
   INT32S rc = board.call(fid, as_param(arg));
   if (rc == ERR_FUNCTION_NOT_SUPPORTED && board.export_address(symbol) != nullptr) rc = board.call_export(symbol, arg);
-  if (rc != 0) throw PluginFailure(operation_name(fid), rc);
+  if (rc != 0) board.fail(fid, rc);
 }
 
 // An operation that only exists as an export.
@@ -37,7 +39,7 @@ void export_call(const BoardSession& board, const char* symbol, A arg) {
   if (rc != 0) throw PluginFailure(symbol + 4, rc);  // the name without "DLL_"
 }
 
-int count_events(const BoardSession& board, INT16U counter, long long poll_ms, long long lines) {
+int count_events(const BoardSession& board, INT16U counter, long long poll_ms, long long lines, bool json) {
   PT_CounterEventStart start{counter, 0};
   counter_call(board, 30, "DLL_CounterEventStart", &start);
   catch_interrupt();
@@ -49,8 +51,13 @@ int count_events(const BoardSession& board, INT16U counter, long long poll_ms, l
     PT_CounterEventRead read{counter, &overflow, &count};
     counter_call(board, 31, "DLL_CounterEventRead", &read);
     if (first || count != last) {
-      std::printf("%u%s\n", static_cast<unsigned>(count), overflow ? " (overflow)" : "");
-      std::fflush(stdout);
+      FILE* out = json ? data_stdout() : stdout;
+      if (json)
+        std::fprintf(out, "{\"counter\":%u,\"count\":%u,\"overflow\":%s}\n", counter, static_cast<unsigned>(count),
+                     overflow ? "true" : "false");
+      else
+        std::fprintf(out, "%u%s\n", static_cast<unsigned>(count), overflow ? " (overflow)" : "");
+      std::fflush(out);
       ++printed;
       first = false;
       last = count;
@@ -61,7 +68,7 @@ int count_events(const BoardSession& board, INT16U counter, long long poll_ms, l
   return 0;
 }
 
-int measure_frequency(const BoardSession& board, INT16U counter, long long gate_ms) {
+int measure_frequency(const BoardSession& board, INT16U counter, long long gate_ms, bool json) {
   PT_CounterFreqStart start{counter, 0, 0};
   counter_call(board, 32, "DLL_CounterFreqStart", &start);
   catch_interrupt();
@@ -70,17 +77,25 @@ int measure_frequency(const BoardSession& board, INT16U counter, long long gate_
   FP32 freq = 0.0f;
   PT_CounterFreqRead read{counter, &freq};
   counter_call(board, 33, "DLL_CounterFreqRead", &read);
-  std::printf("%.4f Hz\n", static_cast<double>(freq));
+  if (json)
+    std::fprintf(data_stdout(), "{\"counter\":%u,\"gate_ms\":%lld,\"frequency_hz\":%s}\n", counter, gate_ms,
+                json_number(freq).c_str());
+  else
+    std::printf("%.4f Hz\n", static_cast<double>(freq));
   return 0;
 }
 
-int start_pulse(const BoardSession& board, INT16U counter, double period) {
+int start_pulse(const BoardSession& board, INT16U counter, double period, bool json) {
   PT_CounterPulseStart start{};
   start.counter = counter;
   start.period = static_cast<FP32>(period);
   start.UpCycle = static_cast<FP32>(period / 2);
   counter_call(board, 34, "DLL_CounterPulseStart", &start);
-  std::printf("counter %u: square wave, period %.6f s (%.4f Hz)\n", counter, period, 1.0 / period);
+  if (json)
+    std::fprintf(data_stdout(), "{\"counter\":%u,\"period_s\":%s,\"frequency_hz\":%s}\n", counter, json_number(period).c_str(),
+                json_number(1.0 / period).c_str());
+  else
+    std::printf("counter %u: square wave, period %.6f s (%.4f Hz)\n", counter, period, 1.0 / period);
   return 0;
 }
 
@@ -106,12 +121,12 @@ int read_pwm(const BoardSession& board, INT16U counter) {
 
 int run(const GlobalOptions& options, const CommandArgs& raw) {
   ParsedArgs args(raw, {{"counter", true}, {"period", true}, {"high", true}, {"pulses", true}, {"ms", true},
-                        {"count", true}});
+                        {"count", true}, {"json", false}});
   if (args.help()) {
     std::fputs(kCounterCommand.usage, stdout);
     return 0;
   }
-  expect_positionals(args, 2, 2, "DEV and events|freq|pulse|pwm|pwm-in|reset");
+  expect_positionals(args, 2, 2, "DEV, events|freq|pulse|pwm|pwm-in|reset");
   const std::string& mode = args.positionals()[1];
   if (mode != "events" && mode != "freq" && mode != "pulse" && mode != "pwm" && mode != "pwm-in" && mode != "reset")
     throw UsageError("expected events, freq, pulse, pwm, pwm-in or reset, not '" + mode + "'");
@@ -125,10 +140,12 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
   const long long ms = args.integer("ms", mode == "freq" ? 1000 : 200, 1, 86400000);
   const long long lines = args.integer("count", 0x7FFFFFFFFFFFFFFFLL, 1, 0x7FFFFFFFFFFFFFFFLL);
 
+  const bool json = args.has("json");
+  if (json) claim_data_stdout();  // before the plug-in can print
   BoardSession board(device_node(args.positionals()[0]), options);
-  if (mode == "events") return count_events(board, counter, ms, lines);
-  if (mode == "freq") return measure_frequency(board, counter, ms);
-  if (mode == "pulse") return start_pulse(board, counter, period);
+  if (mode == "events") return count_events(board, counter, ms, lines, json);
+  if (mode == "freq") return measure_frequency(board, counter, ms, json);
+  if (mode == "pulse") return start_pulse(board, counter, period, json);
   if (mode == "pwm") return start_pwm(board, counter, period, high, pulses);
   if (mode == "pwm-in") return read_pwm(board, counter);
   counter_call(board, 35, "DLL_CounterReset", INT32U{counter});
@@ -139,9 +156,9 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
 
 const Command kCounterCommand = {
     "counter", "count events, measure frequency, output pulses",
-    "usage: lumdaq counter DEV events [--counter N] [--ms N] [--count N]\n"
-    "       lumdaq counter DEV freq [--counter N] [--ms N]\n"
-    "       lumdaq counter DEV pulse --period S [--counter N]\n"
+    "usage: lumdaq counter DEV events [--counter N] [--ms N] [--count N] [--json]\n"
+    "       lumdaq counter DEV freq [--counter N] [--ms N] [--json]\n"
+    "       lumdaq counter DEV pulse --period S [--counter N] [--json]\n"
     "       lumdaq counter DEV pwm --period S [--high S] [--pulses N] [--counter N]\n"
     "       lumdaq counter DEV pwm-in [--counter N]\n"
     "       lumdaq counter DEV reset [--counter N]\n"
@@ -155,7 +172,7 @@ const Command kCounterCommand = {
     "pwm-in   measure the high and low time of the signal at the counter pair's input\n"
     "reset    stop the counter\n"
     "\n"
-    "--counter selects the counter (default 0).\n",
+    "--counter selects the counter (default 0); --json prints each result as a JSON object.\n",
     run};
 
 }  // namespace lumdaq

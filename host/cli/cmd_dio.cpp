@@ -31,7 +31,7 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
     std::fputs(kDioCommand.usage, stdout);
     return 0;
   }
-  expect_positionals(args, 2, 3, "DEV and read|write|readback");
+  expect_positionals(args, 2, 3, "DEV, read|write|readback");
   const auto& pos = args.positionals();
   const std::string& action = pos[1];
   if (action != "read" && action != "write" && action != "readback")
@@ -48,7 +48,7 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
   BoardSession board(device_node(pos[0]), options);
   if (write) {
     INT32S rc = transfer(board, 135, first, values);
-    if (rc != 0) throw PluginFailure(operation_name(135), rc);
+    if (rc != 0) board.fail(135, rc);
     return 0;
   }
   // Without --port: every port the board reports (one if it does not say).
@@ -60,7 +60,7 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
   const INT32U fid = action == "read" ? 134 : 136;
   std::vector<INT8U> bytes(count, 0);
   INT32S rc = transfer(board, fid, first, bytes);
-  if (rc != 0) throw PluginFailure(operation_name(fid), rc);
+  if (rc != 0) board.fail(fid, rc);
   for (INT32U i = 0; i < count; ++i)
     std::printf("port %u: 0x%02X (%s)\n", static_cast<unsigned>(first + i), bytes[i], bits(bytes[i]).c_str());
   return 0;

@@ -52,7 +52,7 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
   }
   const unsigned width = static_cast<unsigned>(args.integer("width", 8, 8, 16));
   if (width != 8 && width != 16) throw UsageError("--width must be 8 or 16");
-  expect_positionals(args, 2, static_cast<size_t>(-1), "DEV and read|write");
+  expect_positionals(args, 2, static_cast<size_t>(-1), "DEV, read|write");
   std::vector<std::string> words(args.positionals().begin() + 1, args.positionals().end());
   std::vector<PortStep> steps = parse_steps(words, width);
 

@@ -1,8 +1,10 @@
 // lumdaq props / prop: the device properties of FIDs 109 (get) and 108 (set).
+#include <cctype>
 #include <cstdio>
 
 #include "board_session.h"
 #include "cli_args.h"
+#include "data_output.h"
 #include "property_access.h"
 #include "property_listing.h"
 
@@ -11,20 +13,30 @@ namespace lumdaq {
 namespace {
 
 int run_props(const GlobalOptions& options, const CommandArgs& raw) {
-  ParsedArgs args(raw, {});
+  ParsedArgs args(raw, {{"json", false}});
   if (args.help()) {
     std::fputs(kPropsCommand.usage, stdout);
     return 0;
   }
   expect_positionals(args, 1, 1, "DEV");
+  if (args.has("json")) claim_data_stdout();
   BoardSession board(device_node(args.positionals()[0]), options);
-  if (print_properties(board, "") == 0) std::printf("no properties served\n");
+  const std::vector<PropertyEntry> props = collect_properties(board);
+  if (args.has("json"))
+    std::fprintf(data_stdout(), "%s\n", properties_json(props).c_str());
+  else if (print_properties(props, "") == 0)
+    std::printf("no properties served\n");
   return 0;
 }
 
 INT16U parse_property_id(const std::string& text) {
   if (const lum_property_info* p = lum_property_find(text.c_str())) return p->id;
   // A number outside the table is still passed on: the plug-in decides.
+  const bool number = !text.empty() && text.find_first_not_of("0123456789abcdefABCDEFxX") == std::string::npos &&
+                      std::isdigit(static_cast<unsigned char>(text[0]));
+  if (!number)
+    throw UsageError("unknown property '" + text + "': give a name such as pacer_rate or PROP_PACER_RATE, or a number "
+                     "(see 'lumdaq props DEV')");
   return static_cast<INT16U>(parse_integer(text, "property", 0, 0xFFFF));
 }
 
@@ -34,7 +46,7 @@ int run_prop(const GlobalOptions& options, const CommandArgs& raw) {
     std::fputs(kPropCommand.usage, stdout);
     return 0;
   }
-  expect_positionals(args, 3, 4, "DEV, get|set and the property");
+  expect_positionals(args, 3, 4, "DEV, get|set, PROPERTY");
   const auto& pos = args.positionals();
   const std::string& action = pos[1];
   if (action != "get" && action != "set") throw UsageError("expected get or set, not '" + action + "'");
@@ -52,12 +64,12 @@ int run_prop(const GlobalOptions& options, const CommandArgs& raw) {
       request.assign(sizeof(AORANGESET), 0);
     }
     PropertyReply reply = get_property(board, id, request);
-    if (reply.result != 0) throw PluginFailure("DeviceGetProperty " + property_name(id), reply.result);
+    if (reply.result != 0) board.fail(109, reply.result, "DeviceGetProperty " + property_name(id));
     std::printf("%s\n", format_property(id, reply.bytes, board.plugin_name().c_str()).c_str());
     return 0;
   }
   INT32S rc = set_property(board, id, value);
-  if (rc != 0) throw PluginFailure("DeviceSetProperty " + property_name(id), rc);
+  if (rc != 0) board.fail(108, rc, "DeviceSetProperty " + property_name(id));
   return 0;
 }
 
@@ -65,10 +77,11 @@ int run_prop(const GlobalOptions& options, const CommandArgs& raw) {
 
 const Command kPropsCommand = {
     "props", "every property the plug-in answers, with its value",
-    "usage: lumdaq props DEV\n"
+    "usage: lumdaq props DEV [--json]\n"
     "\n"
     "Asks the plug-in for every known property (FID 109) and prints those it serves on this\n"
-    "board: name, identifier and value, decoded by kind (integers, masks in hex, output ranges).\n",
+    "board: name, identifier and value, decoded by kind (integers, masks in hex, output ranges).\n"
+    "With --json: a JSON array of {name, id, value, bytes}.\n",
     run_props};
 
 const Command kPropCommand = {

@@ -15,7 +15,7 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
     std::fputs(kWaitCommand.usage, stdout);
     return 0;
   }
-  expect_positionals(args, 2, 2, "DEV and EVENT");
+  expect_positionals(args, 2, 2, "DEV, EVENT");
   const INT32U type = parse_event(args.positionals()[1]);
   const INT32U ms = static_cast<INT32U>(args.integer("ms", 1000, 0, 0xFFFFFFFFLL));
 

@@ -10,7 +10,9 @@ PluginFailure::PluginFailure(std::string op, INT32S result)
 std::string describe(const PluginFailure& failure) {
   char text[LUM_ERROR_TEXT_SIZE];
   DRV_GetErrorMessage(failure.code, text);
-  return "lumdaq: " + failure.operation + ": " + text + " (code " + std::to_string(failure.code) + ")";
+  std::string out = "lumdaq: " + failure.operation + ": " + text + " (code " + std::to_string(failure.code) + ")";
+  if (!failure.limit.empty()) out += "; " + failure.limit;
+  return out;
 }
 
 }  // namespace lumdaq

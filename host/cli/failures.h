@@ -13,6 +13,7 @@ struct PluginFailure : std::runtime_error {
   PluginFailure(std::string operation, INT32S code);
   std::string operation;
   INT32S code;
+  std::string limit;  // what the board allows instead ("this board has counters 0 only"), or ""
 };
 
 // Anything else: a node that cannot be opened, a missing plug-in, a file that cannot be written.
@@ -20,7 +21,7 @@ struct HostError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// "lumdaq: <operation>: <text> (code N)"
+// "lumdaq: <operation>: <text> (code N)", then "; <limit>" when one is known
 std::string describe(const PluginFailure& failure);
 
 }  // namespace lumdaq

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "json_text.h"
 #include "property_access.h"
 
 namespace lumdaq {
@@ -17,19 +18,25 @@ bool not_served(INT32S result) {
          result == ERR_BOARD_NOT_SUPPORTED;
 }
 
-void print_line(const char* indent, const std::string& name, INT16U id, const std::string& value) {
-  std::printf("%s%-24s %4u  %s\n", indent, name.c_str(), static_cast<unsigned>(id), value.c_str());
-}
-
 std::string failure_text(INT32S result) {
   char text[LUM_ERROR_TEXT_SIZE];
   DRV_GetErrorMessage(result, text);
   return std::string("(") + text + ", code " + std::to_string(result) + ")";
 }
 
+// `plugin` chooses how a property is read where plug-ins differ (format_property).
+PropertyEntry entry(const std::string& name, INT16U id, PropertyReply reply, const std::string& plugin) {
+  PropertyEntry e;
+  e.name = name;
+  e.id = id;
+  e.result = reply.result;
+  e.value = reply.result == 0 ? format_property(id, reply.bytes, plugin.c_str()) : failure_text(reply.result);
+  e.bytes = std::move(reply.bytes);
+  return e;
+}
+
 // PROP_AO_CHAN_RANGE answers for one channel at a time, chosen in the request record.
-int print_channel_ranges(const BoardSession& board, const char* indent) {
-  int shown = 0;
+void collect_channel_ranges(const BoardSession& board, std::vector<PropertyEntry>* out) {
   for (INT16U chan = 0; chan < kMaxOutputChannels; ++chan) {
     AORANGESET request{};
     request.usChan = chan;
@@ -37,35 +44,59 @@ int print_channel_ranges(const BoardSession& board, const char* indent) {
     std::memcpy(bytes.data(), &request, sizeof request);
     PropertyReply reply = get_property(board, PROP_AO_CHAN_RANGE, bytes);
     if (reply.result == ERR_INVALID_CHANNEL || not_served(reply.result)) break;
-    std::string name = "PROP_AO_CHAN_RANGE[" + std::to_string(chan) + "]";
-    print_line(indent, name, PROP_AO_CHAN_RANGE,
-               reply.result == 0 ? format_property(PROP_AO_CHAN_RANGE, reply.bytes) : failure_text(reply.result));
-    ++shown;
-    if (reply.result != 0) break;
+    const INT32S result = reply.result;
+    out->push_back(entry("PROP_AO_CHAN_RANGE[" + std::to_string(chan) + "]", PROP_AO_CHAN_RANGE, std::move(reply),
+                         board.plugin_name()));
+    if (result != 0) break;
   }
-  return shown;
+}
+
+std::string hex_bytes(const std::vector<unsigned char>& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    char buf[4];
+    std::snprintf(buf, sizeof buf, "%02x", c);
+    out += buf;
+  }
+  return out;
 }
 
 }  // namespace
 
-int print_properties(const BoardSession& board, const char* indent) {
+std::vector<PropertyEntry> collect_properties(const BoardSession& board) {
   size_t count = 0;
   const lum_property_info* table = lum_property_table(&count);
-  int shown = 0;
+  std::vector<PropertyEntry> out;
   for (size_t i = 0; i < count; ++i) {
     const lum_property_info& p = table[i];
     if (p.id == PROP_AO_CHAN_RANGE) {
-      shown += print_channel_ranges(board, indent);
+      collect_channel_ranges(board, &out);
       continue;
     }
     PropertyReply reply = get_property(board, p.id);
     if (not_served(reply.result)) continue;
-    print_line(indent, p.name, p.id,
-               reply.result == 0 ? format_property(p.id, reply.bytes, board.plugin_name().c_str())
-                                 : failure_text(reply.result));
-    ++shown;
+    out.push_back(entry(p.name, p.id, std::move(reply), board.plugin_name()));
   }
-  return shown;
+  return out;
+}
+
+int print_properties(const std::vector<PropertyEntry>& entries, const char* indent) {
+  for (const PropertyEntry& e : entries)
+    std::printf("%s%-24s %4u  %s\n", indent, e.name.c_str(), static_cast<unsigned>(e.id), e.value.c_str());
+  return static_cast<int>(entries.size());
+}
+
+std::string properties_json(const std::vector<PropertyEntry>& entries) {
+  std::string out = "[";
+  for (const PropertyEntry& e : entries) {
+    if (out.size() > 1) out += ",";
+    out += "{\"name\":" + json_quote(e.name) + ",\"id\":" + std::to_string(e.id);
+    if (e.result == 0)
+      out += ",\"value\":" + json_quote(e.value) + ",\"bytes\":" + json_quote(hex_bytes(e.bytes)) + "}";
+    else
+      out += ",\"error\":" + json_quote(e.value) + ",\"code\":" + std::to_string(e.result) + "}";
+  }
+  return out + "]";
 }
 
 }  // namespace lumdaq

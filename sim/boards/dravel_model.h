@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "board_model.h"
+#include "digital_ports.h"
 #include "dravel_trims.h"
 #include "lorvek_front_end.h"
 #include "queue_converter.h"
@@ -69,7 +70,7 @@ struct QueueBoardVariant {
 const QueueBoardVariant* dravel_variant(uint32_t device_type);
 const std::vector<QueueBoardVariant>& dravel_variants();
 
-class DravelModel : public BoardModel {
+class DravelModel : public BoardModel, public SignalInputs, public DigitalLoopback {
  public:
   explicit DravelModel(const QueueBoardVariant& variant, uint32_t device_type);
   // the converter's hooks point back at this board: it is never copied
@@ -87,6 +88,9 @@ class DravelModel : public BoardModel {
   void time_advanced(uint64_t now_usec, uint64_t delta_usec) override;
   void use_demo_defaults() override { set_input_frequency(1000.0); }
   unsigned do_ports() const override { return variant_.dio && variant_.do_through_kernel ? 2 : 0; }
+  // ---- SignalInputs
+  unsigned signal_channels() const override { return variant_.converter.channels; }
+  void set_signal(unsigned channel, const Signal& s) override { adc_.set_signal(channel, s); }
   uint8_t do_get(unsigned port) const override { return do_latch(port); }
   void do_set(unsigned port, uint8_t value) override {
     if (port < 2) do_[port] = value;
@@ -110,10 +114,11 @@ class DravelModel : public BoardModel {
   unsigned strobes() const { return strobes_; }
 
   // ---- digital ports
-  void set_di(unsigned port, uint8_t value) {
+  void set_di(unsigned port, uint8_t value) override {
     if (port < 2) di_[port] = value;
   }
-  uint8_t do_latch(unsigned port) const { return port < 2 ? do_[port] : 0; }
+  unsigned di_ports() const override { return variant_.dio ? 2 : 0; }
+  uint8_t do_latch(unsigned port) const override { return port < 2 ? do_[port] : 0; }
 
   // ---- trims
   uint8_t trim(unsigned n) const { return n < trims_.size() ? trims_[n] : 0; }

@@ -15,6 +15,15 @@ struct Signal {
   double noise = 0;      // peak of a deterministic noise added to each conversion (volts)
 };
 
+// A board whose analog inputs take configured signals: the LUMDAQ_SIM keys sig0=..., sig1=...
+// reach every model that offers this interface (sim/signal_option.h).
+class SignalInputs {
+ public:
+  virtual ~SignalInputs() = default;
+  virtual unsigned signal_channels() const = 0;
+  virtual void set_signal(unsigned channel, const Signal& s) = 0;
+};
+
 // The signal's level at time t (seconds), without noise.
 inline double signal_at(const Signal& s, double t) {
   constexpr double kPi = 3.14159265358979323846;

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "board_model.h"
+#include "digital_ports.h"
 #include "signal_source.h"
 #include "timer8254.h"
 
@@ -65,7 +66,7 @@ const TaviroVariant* taviro_variant(uint32_t device_type);
 // Every Taviro family variant (not the Jexil).
 const std::vector<TaviroVariant>& taviro_variants();
 
-class TaviroModel : public BoardModel {
+class TaviroModel : public BoardModel, public SignalInputs, public DigitalLoopback {
  public:
   // A type outside the family gets the Taviro variant (the node still reports its own type).
   explicit TaviroModel(uint32_t device_type);
@@ -88,7 +89,8 @@ class TaviroModel : public BoardModel {
   std::string describe() const override;
 
   // ---- inputs
-  void set_signal(unsigned channel, const Signal& s);
+  void set_signal(unsigned channel, const Signal& s) override;
+  unsigned signal_channels() const override { return 32; }
   void set_voltage(unsigned channel, double volts);  // a constant
   const Signal& signal(unsigned channel) const;
   double input_volts(unsigned channel) const;  // the channel's input now (loop-back included)
@@ -105,9 +107,11 @@ class TaviroModel : public BoardModel {
   void set_sample_tag(bool on) { tag_ = on; }  // channel number in bits 12-15 of data words
 
   // ---- digital inputs
-  void set_di(unsigned port, uint8_t value) {
+  void set_di(unsigned port, uint8_t value) override {
     if (port < 2) di_[port] = value;
   }
+  unsigned di_ports() const override { return variant_.dio ? 2 : 0; }
+  uint8_t do_latch(unsigned port) const override { return do_get(port); }
 
   // ---- outputs
   uint16_t ao_code(unsigned ch) const;  // last code written (12 bits; Jexil 16)

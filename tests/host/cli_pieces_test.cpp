@@ -13,8 +13,10 @@ namespace {
 using namespace lumdaq;
 
 struct PlanCase {
-  uint32_t requested, half_fifo, channels;
+  uint64_t requested;
+  uint32_t half_fifo, channels, max_buffer;
   uint32_t buffer;  // 0: refused
+  bool refill;
 };
 
 class ScanPlanning : public ::testing::TestWithParam<PlanCase> {};
@@ -22,7 +24,7 @@ class ScanPlanning : public ::testing::TestWithParam<PlanCase> {};
 TEST_P(ScanPlanning, BufferIsTwoHalvesOfWholeFifoBlocksAndWholeScans) {
   const PlanCase& c = GetParam();
   ScanPlan plan;
-  bool ok = plan_scan(c.requested, c.half_fifo, c.channels, 1u << 20, &plan);
+  bool ok = plan_scan(c.requested, c.half_fifo, c.channels, c.max_buffer, 1u << 20, &plan);
   if (c.buffer == 0) {
     EXPECT_FALSE(ok);
     return;
@@ -32,17 +34,53 @@ TEST_P(ScanPlanning, BufferIsTwoHalvesOfWholeFifoBlocksAndWholeScans) {
   EXPECT_EQ(plan.half_samples * 2, plan.buffer_samples);
   EXPECT_EQ(plan.half_samples % c.half_fifo, 0u);
   EXPECT_EQ(plan.half_samples % c.channels, 0u);
-  EXPECT_EQ(plan.rounded, c.buffer != c.requested);
+  EXPECT_EQ(plan.refill, c.refill);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanPlanning,
-                         ::testing::Values(PlanCase{4096, 2048, 2, 4096},      // fits as asked
-                                           PlanCase{3000, 2048, 1, 4096},      // raised to two FIFO halves
-                                           PlanCase{4096, 2048, 3, 12288},     // 3 channels: halves of 6144
-                                           PlanCase{1024, 512, 2, 1024},       // Belvane FIFO
-                                           PlanCase{5, 1, 1, 6},               // no FIFO property: single samples
-                                           PlanCase{1u << 20, 2048, 3, 0},     // beyond the limit
-                                           PlanCase{0, 2048, 1, 0}, PlanCase{4096, 0, 1, 0}));
+                         ::testing::Values(PlanCase{4096, 2048, 2, 65536, 4096, false},     // fits as asked
+                                           PlanCase{10, 2048, 1, 65536, 4096, false},       // far below one unit
+                                           PlanCase{1000, 2048, 3, 65536, 12288, false},    // 3 channels: halves of 6144
+                                           PlanCase{1024, 512, 2, 65536, 1024, false},      // Belvane FIFO
+                                           PlanCase{5, 1, 1, 65536, 6, false},              // single samples
+                                           PlanCase{100000, 2048, 1, 65536, 65536, true},   // refilled
+                                           PlanCase{100000, 2048, 3, 65536, 61440, true},   // whole units within
+                                           PlanCase{100000, 2048, 3, 1000, 12288, true},    // at least one unit
+                                           PlanCase{1000, 2048, 1023, 65536, 0, false},     // one unit beyond the limit
+                                           PlanCase{0, 2048, 1, 65536, 0, false}, PlanCase{4096, 0, 1, 65536, 0, false}));
+
+struct SegmentCase {
+  unsigned half;
+  uint64_t delivered, from;
+  std::vector<HalfSegment> expected;
+};
+
+class HalfContents : public ::testing::TestWithParam<SegmentCase> {};
+
+// Halves of 100 samples: the low half takes fills 0, 2, 4..., the high half 1, 3, 5...
+TEST_P(HalfContents, SamplesOfTheLatestFillsFromTheFirstWanted) {
+  const SegmentCase& c = GetParam();
+  std::vector<HalfSegment> got = half_segments(c.half, c.delivered, c.from, 100);
+  ASSERT_EQ(got.size(), c.expected.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].first, c.expected[i].first) << i;
+    EXPECT_EQ(got[i].offset, c.expected[i].offset) << i;
+    EXPECT_EQ(got[i].count, c.expected[i].count) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HalfContents,
+    ::testing::Values(SegmentCase{0, 0, 0, {}},                          // nothing yet
+                      SegmentCase{0, 37, 0, {{0, 0, 37}}},               // a half not full
+                      SegmentCase{1, 37, 0, {}},                         // the high half not begun
+                      SegmentCase{0, 100, 0, {{0, 0, 100}}},             // full
+                      SegmentCase{0, 150, 100, {}},                      // already taken
+                      SegmentCase{1, 150, 100, {{100, 0, 50}}},          // second half filling
+                      SegmentCase{0, 230, 200, {{200, 0, 30}}},          // wrapped: fill 2
+                      SegmentCase{0, 230, 0, {{30, 30, 70}, {200, 0, 30}}},  // old tail, then the new head
+                      SegmentCase{0, 230, 60, {{60, 60, 40}, {200, 0, 30}}},
+                      SegmentCase{1, 450, 0, {{300, 0, 100}}}));  // the low half refilling
 
 TEST(SimSetup, BoardsGoToConsecutiveNodesAndFullEntriesStayAsGiven) {
   EXPECT_EQ(sim_setup_from_boards({"taviro"}), "/dev/lumdaq0=taviro");
@@ -94,12 +132,20 @@ TEST(Options, ValuesNegativeNumbersAndUnknownOptions) {
   EXPECT_THROW(ParsedArgs({"--raw=1"}, {{"raw", false}}), UsageError);
 }
 
+TEST(ChannelStats, SamplesAreAssignedByTheirIndexAcrossGaps) {
+  ChannelStats stats(2);
+  const float after_gap[] = {-5.0f, 5.0f};  // index 7 is channel 1, index 8 channel 0
+  stats.add(7, after_gap, 2);
+  EXPECT_DOUBLE_EQ(stats.channels()[0].max, 5.0);
+  EXPECT_DOUBLE_EQ(stats.channels()[1].min, -5.0);
+}
+
 TEST(ChannelStats, SamplesAreAssignedInScanOrderAcrossHalves) {
   ChannelStats stats(2);
   const float first[] = {1.0f, -1.0f, 3.0f, -3.0f};
   const float second[] = {2.0f, -2.0f};
-  stats.add(first, 4);
-  stats.add(second, 2);
+  stats.add(0, first, 4);
+  stats.add(4, second, 2);
   ASSERT_EQ(stats.total(), 6u);
   EXPECT_DOUBLE_EQ(stats.channels()[0].min, 1.0);
   EXPECT_DOUBLE_EQ(stats.channels()[0].max, 3.0);

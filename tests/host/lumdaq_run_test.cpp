@@ -2,6 +2,7 @@
 // simulator preloaded).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,56 @@ TEST(LumdaqHelp, MainHelpListsEveryCommand) {
   ASSERT_EQ(r.status, 0) << describe(r);
   EXPECT_TRUE(contains(r.out, "usage: lumdaq"));
   for (const lumdaq::Command& c : lumdaq::commands()) EXPECT_TRUE(contains(r.out, c.name)) << c.name;
+}
+
+// Each example line of the main help, split as a shell would (single quotes group a word).
+std::vector<std::vector<std::string>> help_examples(const std::string& help) {
+  std::vector<std::vector<std::string>> out;
+  std::istringstream lines(help.substr(help.find("examples")));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("  lumdaq ", 0) != 0) continue;
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, any = false;
+    for (char c : line.substr(9)) {
+      if (c == '\'') {
+        quoted = !quoted;
+        any = true;
+      } else if (c == ' ' && !quoted) {
+        if (any) words.push_back(word);
+        word.clear();
+        any = false;
+      } else {
+        word += c;
+        any = true;
+      }
+    }
+    if (any) words.push_back(word);
+    out.push_back(words);
+  }
+  return out;
+}
+
+TEST(LumdaqHelp, TheExamplesWorkAsWritten) {
+  ProgramResult help = run_lumdaq({"--help"});
+  std::vector<std::vector<std::string>> examples = help_examples(help.out);
+  ASSERT_GE(examples.size(), 5u) << help.out;
+  for (const std::vector<std::string>& args : examples) {
+    ProgramResult r = run_lumdaq(args);
+    EXPECT_EQ(r.status, 0) << args[2] << "\n" << describe(r);
+  }
+}
+
+TEST(LumdaqPreload, WithoutASetupTheSimulatorServesOneTaviroAndSaysSo) {
+  ProgramResult r = run_lumdaq({"--plugin-dir", LUM_BUILD_DIR "/plugins", "info", "0"},
+                               {"LD_PRELOAD=" LUM_BUILD_DIR "/lib/liblumsim.so",
+                                // the sanitizer build's runtime would insist on coming first
+                                "ASAN_OPTIONS=verify_asan_link_order=0"});
+  ASSERT_EQ(r.status, 0) << describe(r);
+  EXPECT_TRUE(contains(r.out, "BOARD_TAVIRO")) << r.out;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_TRUE(contains(r.err, "LUMDAQ_SIM is not set")) << r.err;
 }
 
 TEST(LumdaqHelp, EveryCommandExplainsItselfWithoutTouchingABoard) {
@@ -182,49 +233,34 @@ TEST(LumdaqAi, ChannelOutsideTheBoardIsThePluginsInvalidChannel) {
   EXPECT_TRUE(contains(r.err, "(code 7)")) << r.err;
 }
 
-TEST(LumdaqScan, WritesAWellFormedCsvAndASummary) {
-  const std::string csv = ::testing::TempDir() + "lumdaq_scan_test.csv";
-  ProgramResult r = run_lumdaq(
-      {"--sim", "taviro", "scan", "0", "--chans", "2", "--rate", "40000", "--count", "4096", "--csv", csv});
-  SKIP_IF_NOT_SERVED(r);
-  ASSERT_EQ(r.status, 0) << describe(r);
-  EXPECT_TRUE(contains(r.out, "4096 samples (2048 per channel), 0 overruns")) << r.out;
-  EXPECT_TRUE(contains(r.out, "ch1")) << r.out;
-
-  std::istringstream lines(hosttest::read_file(csv));
-  std::string line;
-  ASSERT_TRUE(std::getline(lines, line));
-  EXPECT_EQ(line, "ch0,ch1");
-  int rows = 0;
-  while (std::getline(lines, line)) {
-    size_t comma = line.find(',');
-    ASSERT_NE(comma, std::string::npos) << line;
-    ASSERT_EQ(line.find(',', comma + 1), std::string::npos) << line;
-    for (const std::string& field : {line.substr(0, comma), line.substr(comma + 1)}) {
-      char* end = nullptr;
-      double v = std::strtod(field.c_str(), &end);
-      EXPECT_EQ(*end, '\0') << line;
-      EXPECT_LE(std::fabs(v), 5.0) << line;
-    }
-    ++rows;
-  }
-  EXPECT_EQ(rows, 2048);
-  std::remove(csv.c_str());
+// The simulator keeps no logs for a tool, so a long series costs no memory.
+TEST(LumdaqAi, ALongSeriesHoldsItsMemoryFlat) {
+  // In the sanitizer build freed memory would wait in the quarantine: measure without one.
+  const std::vector<std::string> env = {"ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0"};
+  ProgramResult shortrun =
+      run_lumdaq({"--sim", "taviro", "ai", "0", "--chan", "0", "--count", "1000", "--interval", "0"}, env);
+  ProgramResult longrun =
+      run_lumdaq({"--sim", "taviro", "ai", "0", "--chan", "0", "--count", "100000", "--interval", "0"}, env);
+  ASSERT_EQ(shortrun.status, 0) << describe(shortrun);
+  ASSERT_EQ(longrun.status, 0) << describe(longrun);
+  EXPECT_EQ(std::count(longrun.out.begin(), longrun.out.end(), '\n'), 100000);
+  EXPECT_LT(longrun.max_rss_kb - shortrun.max_rss_kb, 4096) << shortrun.max_rss_kb << " KB against " << longrun.max_rss_kb;
 }
 
-TEST(LumdaqScan, DmaWhereTheBoardHasItAndTheInterruptStartElsewhere) {
-  // the Dravel acquires by DMA: channel 2 holds its constant 1.25 V
-  ProgramResult r = run_lumdaq({"--sim", "dravel", "scan", "0", "--dma", "--chans", "4", "--rate", "100000",
-                                "--count", "4096"});
-  SKIP_IF_NOT_SERVED(r);
+class LumdaqFrequency : public ::testing::TestWithParam<int> {};
+
+// The simulated Taviro's counter input is a 1 kHz square wave; a reading over any gate may miss
+// or gain one pulse, no more (the board's counter follows the clock up to each register read).
+TEST_P(LumdaqFrequency, IsWithinOneCountOfTheInputAtEveryGate) {
+  const int gate_ms = GetParam();
+  ProgramResult r = run_lumdaq({"--sim", "taviro", "counter", "0", "freq", "--ms", std::to_string(gate_ms)});
   ASSERT_EQ(r.status, 0) << describe(r);
-  EXPECT_TRUE(contains(r.out, "4096 samples (1024 per channel), 0 overruns")) << r.out;
-  EXPECT_TRUE(contains(r.out, "ch2          1.250000     1.250000     1.250000")) << r.out;
-  // the Taviro has no DMA start: the same request runs as an interrupt scan
-  r = run_lumdaq({"--sim", "taviro", "scan", "0", "--dma", "--chans", "2", "--rate", "40000", "--count", "4096"});
-  ASSERT_EQ(r.status, 0) << describe(r);
-  EXPECT_TRUE(contains(r.out, "4096 samples (2048 per channel), 0 overruns")) << r.out;
+  const double hz = std::strtod(r.out.c_str(), nullptr);
+  const double one_count = 1000.0 / gate_ms;
+  EXPECT_NEAR(hz, 1000.0, 1.2 * one_count) << r.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Gates, LumdaqFrequency, ::testing::Values(10, 50, 200));
 
 TEST(LumdaqWait, NoEventInTimeIsStatus1WithAPlainMessage) {
   ProgramResult r = run_lumdaq({"--sim", "taviro", "wait", "0", "low-half", "--ms", "20"});

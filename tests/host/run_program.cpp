@@ -1,6 +1,7 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,11 @@ std::string read_file(const std::string& path) {
 
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
                           const std::vector<std::string>& env_changes) {
+  return run_program(program, args, env_changes, [](pid_t) {});
+}
+
+ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
+                          const std::vector<std::string>& env_changes, const std::function<void(pid_t)>& while_running) {
   const std::string out_path = temp_file("out"), err_path = temp_file("err");
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
@@ -64,9 +70,12 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
+  while_running(pid);
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  struct rusage usage {};
+  wait4(pid, &wstatus, 0, &usage);
   ProgramResult r;
+  r.max_rss_kb = usage.ru_maxrss;
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   r.out = read_file(out_path);
   r.err = read_file(err_path);
@@ -76,10 +85,15 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
 }
 
 ProgramResult run_lumdaq(const std::vector<std::string>& args, const std::vector<std::string>& env_changes) {
+  return run_lumdaq(args, env_changes, [](pid_t) {});
+}
+
+ProgramResult run_lumdaq(const std::vector<std::string>& args, const std::vector<std::string>& env_changes,
+                         const std::function<void(pid_t)>& while_running) {
   std::vector<std::string> env = {"LUMDAQ_SIM", "LD_PRELOAD", "LUMDAQ_SIM_PRELOADED", "LUMDAQ_PLUGIN_DIR",
-                                  "LUMDAQ_SIM_LIB"};
+                                  "LUMDAQ_SIM_LIB", "LUMDAQ_SIM_STATE"};
   env.insert(env.end(), env_changes.begin(), env_changes.end());
-  return run_program(LUM_BUILD_DIR "/host/lumdaq", args, env);
+  return run_program(LUM_BUILD_DIR "/host/lumdaq", args, env, while_running);
 }
 
 }  // namespace hosttest

@@ -64,11 +64,16 @@ TEST(LumdaqUsb, ScansEachFormIntoACsvFile) {
     EXPECT_TRUE(contains(r.out, "ch2         -1.37")) << "the demo inputs step by 0.25 V: " << r.out;
     std::FILE* f = std::fopen(csv.c_str(), "r");
     ASSERT_NE(f, nullptr) << csv;
-    char line[128] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
-    EXPECT_STREQ(line, "ch2,ch3\n");
-    int rows = 0;
-    while (std::fgets(line, sizeof line, f)) ++rows;
+    // '#' lines describe the run; then the column header and one row per scan
+    char line[256] = {};
+    int headers = 0, rows = 0;
+    while (std::fgets(line, sizeof line, f)) {
+      if (line[0] == '#') continue;
+      if (headers++ == 0)
+        EXPECT_STREQ(line, "time_s,ch2,ch3\n");
+      else
+        ++rows;
+    }
     std::fclose(f);
     EXPECT_EQ(rows, 1024);
   }
