@@ -5,6 +5,7 @@
 #include "gorvath_model.h"
 #include "jexil_model.h"
 #include "mirsk_model.h"
+#include "ostrav_model.h"
 #include "taviro_model.h"
 
 namespace lumsim {
@@ -60,6 +61,9 @@ const std::vector<ModelInfo>& models() {
       {"eskran_hdu", 0xA100u, 32, "Eskran HDU: 16 inputs (12 bit), one 12-bit output, DIO, 8254", &make_eskran_model},
       {"eskran_hgu", 0xA102u, 32, "Eskran HGU: 16 high-gain inputs (12 bit), one 12-bit output, DIO, 8254",
        &make_eskran_model},
+      // Ostrav USB thermocouple module
+      {"ostrav", 0xD508u, 0, "Ostrav USB: 8 thermocouple/voltage/current inputs (16 bit), cold junction, DIO",
+       &make_ostrav_model},
   };
   return all;
 }
