@@ -11,12 +11,15 @@
 // command; "stuck" for ever); nolog (no request or register log: runs of millions of accesses);
 // for the Gorvath board cal=unstable|never_ready|ready_cycles=<n>|drift=<ch>:<range>|busy=<polls>
 // (its calibration circuit, gorvath_cal_circuit.h); for the Eskran boards loopback (the output
-// drives input 0).
+// drives input 0); for the Ostrav module usbstatus=<group>/<command>:<status> (the status every
+// such command leaves), tc=<input>:<type>:<celsius> (a thermocouple, type 0..7 as J K S T B R E N)
+// and bias=<celsius> (the cold-junction sensor's error).
 //
 // The board config is a LUMDAQ_SIM entry body ("taviro", "taviro,type=0x1C301", ...).
 // Report dir: `reglog` holds the register log of the run, written at exit; on a Gorvath board
 // `trims` lists the trim results written ("channel range kind trim"), the status polls and the
-// calibration lines as left.
+// calibration lines as left; on the Ostrav module `usblog` lists its transfers
+// ("<group>/<command> <payload bytes in hex>").
 // Control: lines appended to <report dir>/control are carried out at the utility's next key
 // wait (on the utility's own thread, between two of its board accesses):
 //   volt <channel> <volts>   the simulated input voltage of a channel
@@ -51,6 +54,7 @@
 #include <cstring>
 
 #include "eskran_model.h"
+#include "ostrav_model.h"
 
 namespace {
 
@@ -61,6 +65,49 @@ size_t g_done = 0;     // control lines carried out
 PTR_T g_handle = 0;    // the open device (reachable until exit)
 
 lumsim::EskranModel* eskran() { return dynamic_cast<lumsim::EskranModel*>(lumsim::board(kNode)); }
+lumsim::OstravModel* ostrav() { return dynamic_cast<lumsim::OstravModel*>(lumsim::board(kNode)); }
+
+// An Ostrav start-up option; false when it is not one or does not apply.
+bool apply_ostrav_option(const char* arg) {
+  lumsim::OstravModel* o = ostrav();
+  if (!o) return false;
+  unsigned group = 0, command = 0, status = 0, input = 0, type = 0;
+  double v = 0;
+  if (std::sscanf(arg, "usbstatus=%u/%u:%u", &group, &command, &status) == 3) {
+    lumsim::UsbFault f;
+    f.group = uint8_t(group);
+    f.command = uint16_t(command);
+    f.status = status;
+    o->inject(f);
+    return true;
+  }
+  if (std::sscanf(arg, "tc=%u:%u:%lf", &input, &type, &v) == 3) {
+    o->set_thermocouple(input, static_cast<lumsim::Thermocouple>(type), v);
+    return true;
+  }
+  if (std::sscanf(arg, "bias=%lf", &v) == 1) {
+    o->set_sensor_bias(v);
+    return true;
+  }
+  return false;
+}
+
+void write_usblog() {
+  lumsim::OstravModel* o = ostrav();
+  if (!o) return;
+  std::ofstream out(g_dir + "/usblog.tmp");
+  for (const lumsim::UsbTransfer& t : o->transfers()) {
+    out << unsigned(t.request) << '/' << t.value << ' ';
+    for (uint8_t b : t.bytes) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%02x", b);
+      out << hex;
+    }
+    out << '\n';
+  }
+  out.close();
+  std::rename((g_dir + "/usblog.tmp").c_str(), (g_dir + "/usblog").c_str());
+}
 
 bool set_voltage(unsigned channel, double volts) {
   if (lumsim::EskranModel* e = eskran()) {
@@ -164,6 +211,7 @@ bool apply_option(const char* arg) {
     return true;
   }
   if (std::strncmp(arg, "cal=", 4) == 0) return set_up_circuit(arg + 4);
+  if (apply_ostrav_option(arg)) return true;
 #ifdef CALIB_HAVE_TAVIRO_MODEL
   if (std::strncmp(arg, "fe:", 3) == 0) {
     const char* eq = std::strchr(arg, '=');
@@ -190,6 +238,7 @@ void write_reglog(const std::string& name) {
 void dump_at_exit() {
   write_trims();
   write_reglog("reglog");
+  write_usblog();
 }
 
 void carry_out(const std::string& line) {

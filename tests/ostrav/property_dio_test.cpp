@@ -138,7 +138,6 @@ TEST_F(Ports, EventsAreAskedForWithoutWaiting) {
   EXPECT_EQ(call(78, &ev), 0);  // at once: the module raises no events
   EXPECT_EQ(lumsim::requests().size(), 1u);
   EXPECT_EQ(call_null(118), ERR_FUNCTION_NOT_SUPPORTED);
-  EXPECT_EQ(call_null(146), ERR_FUNCTION_NOT_SUPPORTED);
 }
 
 }  // namespace

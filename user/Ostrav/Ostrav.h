@@ -30,6 +30,7 @@ INT32S DLL_DeviceGetProperty(PTR_T, PT_DeviceGetParam*);
 INT32S DLL_DioReadDIPorts(PTR_T, INT32U, INT32U, INT8U*);
 INT32S DLL_DioWriteDOPorts(PTR_T, INT32U, INT32U, INT8U*);
 INT32S DLL_DioReadDOPorts(PTR_T, INT32U, INT32U, INT8U*);
+INT32S DLL_DeviceCalibrate(PTR_T);
 }
 
 namespace lum::ostrav {
@@ -78,6 +79,12 @@ struct DEVICE_DATA {
   INT16U GainArray[kInputs];       /* per input: the gain code it was last configured with */
   INT32U dwBurnOutEnable[kInputs]; /* per input: burn-out setting 0..4 */
   FP32 last_current[kInputs];      /* per input: the last valid 4-20 mA loop current, mA */
+  /* the calibration utility */
+  INT16U calib_type;               /* 0 zero, 1 full scale */
+  INT16U calib_gain;               /* the range being calibrated */
+  INT16U CJCcalib_type, CJCcalib_chan; /* thermocouple type and input of the cold-junction measurement */
+  INT16U zerostate, fullstate;     /* 1 after a successful zero or full-scale calibration */
+  FP32 CJCError;                   /* the last measured correction, degrees */
 };
 
 inline DEVICE_DATA* device_of(PTR_T handle) { return reinterpret_cast<DEVICE_DATA*>(handle); }
@@ -115,6 +122,11 @@ INT32S SetChannelStatus(DEVICE_DATA* dev, INT16U ChlSetCode, INT16U StartChl, IN
 INT32S GetChannelStatus(DEVICE_DATA* dev, INT16U ChlSetCode, INT16U StartChl, INT16U ChlNum, INT32U* Status);
 INT32S DirectReadEEData(DEVICE_DATA* dev, INT16U usAddr, INT32U* pulData);
 INT32S DirectWriteEEData(DEVICE_DATA* dev, INT16U usAddr, INT32U ulData);
+/* the firmware's own calibration: 501 for a failed transfer, 101 for the lock, else its status */
+INT32S CAI_ZeroCalibration(DEVICE_DATA* dev, INT16U usGain);
+INT32S CAI_FullCalibration(DEVICE_DATA* dev, INT16U usGain);
+INT32S CAI_RestoreCalibration(DEVICE_DATA* dev);
+INT32S Complete_Calibration(DEVICE_DATA* dev);
 
 /* ---------------------------------------------------------------- readings (dll_ai.cpp) */
 INT32S ConfigInputs(DEVICE_DATA* dev, INT16U start, INT16U num, const INT16U* gains);

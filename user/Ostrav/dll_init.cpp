@@ -1,5 +1,4 @@
-/* Entry of drv_ostrav: the table of served function identifiers. The calibration utility (146)
- * is not in it yet, so it answers 27 like every identifier the table does not name. */
+/* Entry of drv_ostrav: the table of served function identifiers; every other one answers 27. */
 #include "Ostrav.h"
 
 namespace lum::ostrav {
@@ -24,6 +23,7 @@ constexpr LumFidTable kFids = lum_fid_table({
     {136, fid_dio<DLL_DioReadDOPorts>()},
     {144, fid_record<DLL_AIVoltageIn>()},
     {145, fid_record<DLL_MAIVoltageIn>()},
+    {146, fid_noarg<DLL_DeviceCalibrate>()},
 });
 
 }  // namespace lum::ostrav

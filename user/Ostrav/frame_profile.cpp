@@ -49,6 +49,7 @@ namespace lum {
 const LumProfile lum_profile = {
     .name = "drv_ostrav",
     .prop = {.null_get_is_size_query = 1, .store_size_on_short = 1, .page_limit = 0, .page_limit_msg = nullptr},
+    .console = {.echo = 1, .sleeptime = 1.0f, .hide_cursor = 0, .ignore_sigint = 0, .cell_width = 0},
     .dio = ostrav::kDio,
     .ndio = 1,
     .event = &ostrav::kEvents,

@@ -89,4 +89,15 @@ INT32S DirectWriteEEData(DEVICE_DATA* dev, INT16U usAddr, INT32U ulData) {
   return rc != 0 ? ERR_USB_TRANSFER : ERR_NONE;
 }
 
+INT32S CAI_ZeroCalibration(DEVICE_DATA* dev, INT16U usGain) { return OstravCommandWord(dev, ostreq::kCalZero, usGain, true); }
+INT32S CAI_FullCalibration(DEVICE_DATA* dev, INT16U usGain) { return OstravCommandWord(dev, ostreq::kCalFull, usGain, true); }
+INT32S CAI_RestoreCalibration(DEVICE_DATA* dev) { return OstravCommandWord(dev, ostreq::kCalRestore, 0, false); }
+
+INT32S Complete_Calibration(DEVICE_DATA* dev) {
+  const INT32S status = OstravCommandWord(dev, ostreq::kCalFinish, 0, true);
+  if (status == ERR_USB_TRANSFER || status == ERR_DRIVER_IO) return ERR_USB_TRANSFER;
+  if (CAI_RestoreCalibration(dev) == ERR_USB_TRANSFER) return ERR_USB_TRANSFER;
+  return status;
+}
+
 }  // namespace lum::ostrav
