@@ -147,6 +147,12 @@ extern "C" {
 /* Eskran boards */
 #define BOARD_ESKRAN_HDU 0xA100u
 #define BOARD_ESKRAN_HGU 0xA102u
+/* Pendrak PC/104 modules: the variant values the plug-in keeps (the kernel reports none) */
+#define BOARD_PENDRAK_L 33u
+#define BOARD_PENDRAK_HG 34u
+#define BOARD_PENDRAK_HD 43u
+#define BOARD_PENDRAK 55u
+#define BOARD_PENDRAK_H 109u
 
 /* path of the kernel driver's control node (USB board look-up) */
 #define LUM_CONTROL_NODE "/dev/lumdaq254"

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lumsim {
@@ -33,6 +34,8 @@ class BoardModel {
   // Acquisition: the next conversion of the programmed scan, as the raw word the FIFO holds.
   virtual uint16_t convert_next() { return 0; }
   virtual void acquisition_started(const AcqStart&) {}  // e.g. set the conversion-source bits
+  // An errno when the board's registers are not ready for this start (0: it may run).
+  virtual int refuse_start(const AcqStart&) const { return 0; }
   virtual void acquisition_stopped(bool keep_source_bits) { (void)keep_source_bits; }
   // Samples per second the board's pacer is programmed for (0 when unknown).
   virtual double pacer_rate_hz() const { return 0.0; }
@@ -41,6 +44,12 @@ class BoardModel {
   // How acquired samples reach the caller: false writes them straight into the caller's buffer;
   // true keeps them in a kernel buffer until request 0x610B copies a window of it across.
   virtual bool deferred_transfer() const { return false; }
+  // The same, for a board that keeps only some acquisitions (its DMA, say) in a kernel buffer:
+  // asked with the start request's code.
+  virtual bool deferred_transfer_for(unsigned long start_code) const {
+    (void)start_code;
+    return deferred_transfer();
+  }
   // True when the interrupt request's bufsize counts bytes rather than samples.
   virtual bool bufsize_in_bytes() const { return false; }
   // Waveform output (0x620B): one sample word leaves the caller's buffer for the converters.
@@ -62,6 +71,10 @@ class BoardModel {
     (void)request_type; (void)request; (void)value; (void)index; (void)length; (void)data;
     return ENOTTY;
   }
+
+  // Properties the kernel driver serves for this board (requests 0x6A01/0x6A02), besides the
+  // board-ID switch every node has: identifier and value.
+  virtual std::vector<std::pair<uint16_t, std::vector<uint8_t>>> kernel_properties() const { return {}; }
 
   // Configured for a tool or a demo (from LUMDAQ_SIM) rather than a test: give the inputs that
   // tests set themselves a lively default (an input frequency on the counter, say).

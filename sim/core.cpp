@@ -54,6 +54,7 @@ Logs& logs() {
   return *l;
 }
 std::atomic<uint64_t> g_seq{0};
+std::atomic<bool> g_writes_only{false};  // on: requests and register reads are not logged
 std::atomic<bool> g_logging{true};  // off: only unexpected requests are kept (long calibration runs)
 
 struct FaultEntry {
@@ -286,7 +287,8 @@ int take_wait_fault(const Descriptor& d) {
 uint64_t next_seq() { return g_seq.fetch_add(1) + 1; }
 
 void log_request(Request&& r, bool unexpected) {
-  if (!unexpected && !g_logging.load(std::memory_order_relaxed)) return;
+  if (!unexpected && (!g_logging.load(std::memory_order_relaxed) || g_writes_only.load(std::memory_order_relaxed)))
+    return;
   Logs& l = logs();
   std::lock_guard<std::mutex> lk(l.mu);
   l.requests.push_back(std::move(r));
@@ -295,6 +297,7 @@ void log_request(Request&& r, bool unexpected) {
 
 void log_reg(const std::string& path, uint32_t offset, unsigned width, bool write, uint32_t value) {
   if (!g_logging.load(std::memory_order_relaxed)) return;
+  if (!write && g_writes_only.load(std::memory_order_relaxed)) return;
   RegAccess a;
   a.seq = next_seq();
   a.path = path;
@@ -503,6 +506,7 @@ std::shared_ptr<Device> make_device(const DeviceConfig& cfg, const ModelInfo* m)
   dev->usb = cfg.usb || cfg.usb_board_number != 0 || is_usb_type(dev->device_type);
   uint32_t id = cfg.switch_id;
   dev->props[PROP_BOARD_ID] = std::vector<uint8_t>(reinterpret_cast<uint8_t*>(&id), reinterpret_cast<uint8_t*>(&id) + 4);
+  for (auto& [prop, value] : dev->board->kernel_properties()) dev->props[prop] = value;
   return dev;
 }
 
@@ -663,6 +667,7 @@ std::vector<RegAccess> reg_log(const std::string& path) {
 }
 
 void set_logging(bool on) { g_logging.store(on); }
+void set_log_writes_only(bool on) { g_writes_only.store(on); }
 
 void clear_logs() {
   Logs& l = logs();

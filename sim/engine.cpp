@@ -27,7 +27,9 @@
 // mapping above, CurrentCount being the samples output since the start.
 //
 // Boards that hand samples over on request (deferred_transfer) get them in a kernel buffer;
-// request 0x610B copies a window of it into the caller's buffer.
+// request 0x610B copies a window of it into the caller's buffer. For every board 0x610B also
+// takes the halves whose last sample the window holds (their ready flags clear) and writes the
+// overrun flag through the record's `overrun` pointer when there is one.
 //
 // Timing: stepped by default (advance() delivers exactly the samples asked for); in real-time
 // mode the device's worker produces samples at the board's pacer rate (or the requested
@@ -151,10 +153,11 @@ int acq_start(Device& dev, Descriptor& d, unsigned long code, const void* record
   // Interrupt starts interrupt per sample or per FIFO half; DMA also accepts no count at all.
   bool dma = code == LUM_IOC_DMA_START || code == LUM_IOC_FAO_START;
   if (!dma && !(intrcount == 1 || (hf != 0 && intrcount == hf))) return EINVAL;
+  if (int e = dev.board->refuse_start(a)) return e;  // the board is not set up for this start
   s.block = intrcount == 1 ? 1u : (hf ? hf : 1u);
   s.code = code;
   s.output = code == LUM_IOC_FAO_START;
-  s.deferred = !s.output && dev.board->deferred_transfer();
+  s.deferred = !s.output && dev.board->deferred_transfer_for(code);
   if (s.deferred) s.shadow.assign(s.n, 0);
   if (s.output) s.block = 1;  // the board takes samples as it outputs them
   s.running = true;
@@ -215,6 +218,11 @@ int acq_transfer(Device& dev, const PT_FAITransfer& t) {
   if (!s.started_once || s.output) return EINVAL;
   if (t.count == 0 || t.start >= s.n || t.count > s.n - t.start) return EINVAL;
   if (s.deferred) std::memcpy(s.buf + t.start, s.shadow.data() + t.start, size_t(t.count) * 2u);
+  // a half is taken once its last sample has been transferred: its ready flag clears
+  const uint32_t half = s.n / 2, end = t.start + t.count;
+  if (t.start < half && end >= half) s.low_ready = false;
+  if (end == s.n) s.high_ready = false;
+  if (t.overrun) *t.overrun = s.overrun ? 1 : 0;
   return 0;
 }
 

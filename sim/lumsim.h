@@ -94,6 +94,9 @@ void clear_logs();  // request, register, lock logs (not the faults)
 // Off: requests and register accesses are no longer logged (unexpected requests still are), for
 // runs of millions of accesses such as an automatic calibration. On by default; reset() keeps it.
 void set_logging(bool on);
+// On: only register writes are logged (no requests, no register reads), for long runs whose
+// writes a test still reads. Off by default.
+void set_log_writes_only(bool on);
 
 // ------------------------------------------------------------------ fault injection
 struct Fault {

@@ -61,6 +61,15 @@ BoardSession::BoardSession(const std::string& node, const GlobalOptions& options
     lum_plugin_unload(plugin_);
     throw PluginFailure("DeviceOpen " + node_, rc);
   }
+  if (lum_board_typed_by_property(devinfo_.deviceID)) {
+    // the plug-in starts as one fixed module: tell it which one this node holds
+    INT8U type = static_cast<INT8U>(devinfo_.deviceID);
+    PT_DeviceSetParam set{};
+    set.nID = PROP_BOARD_TYPE;
+    set.Length = 1;
+    set.pData = &type;
+    call(108, &set);
+  }
 }
 
 BoardSession::~BoardSession() {

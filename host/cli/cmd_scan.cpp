@@ -50,7 +50,16 @@ int run(const GlobalOptions& options, const CommandArgs& raw) {
   ScanRequest request = parse(args);
   BoardSession board(device_node(args.positionals()[0]), options);
   // --dma where the board has a DMA start (a plug-in without one answers 27), else as today
-  if (request.dma && board.call(101, PTR_T{0}) == ERR_FUNCTION_NOT_SUPPORTED) request.dma = false;
+  if (request.dma) {
+    if (board.call(101, PTR_T{0}) != ERR_FUNCTION_NOT_SUPPORTED) {
+      request.dma_start = ScanRequest::DmaStart::Extended;
+    } else if (board.call(60, PTR_T{0}) != ERR_FUNCTION_NOT_SUPPORTED) {
+      request.dma_start = ScanRequest::DmaStart::Plain;
+      if (request.cyclic) throw UsageError("--cyclic: the DMA start of this board takes one buffer");
+    } else {
+      request.dma = false;
+    }
+  }
 
   // The kernel moves samples in half-FIFO blocks; boards without the property take single samples.
   uint32_t half_fifo = 1;
@@ -82,7 +91,8 @@ const Command kScanCommand = {
     "  --gains LIST  one gain code per channel, or one for all (default 0)\n"
     "  --count C     samples in all; raised to whole FIFO halves and whole scans if needed\n"
     "  --cyclic      refill the buffer endlessly until Ctrl+C (C is then the buffer length)\n"
-    "  --dma         acquire by DMA where the board can (the interrupt start otherwise)\n"
+    "  --dma         acquire by DMA where the board can (the interrupt start otherwise): FID 101,\n"
+    "                or FID 59 for one channel and 60 for a scan (one buffer, events polled)\n"
     "  --csv FILE    write every sample: a header ch<N>,... and one row per scan, in volts\n"
     "                ('-' for standard output; the summary then goes to standard error)\n"
     "\n"

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include <time.h>
+
 #include "csv_writer.h"
 #include "interrupt.h"
 #include "progress_bar.h"
@@ -105,6 +107,10 @@ class ScanRun {
 
   // The board moves the samples itself and interrupts once per FIFO half.
   void start_dma() {
+    if (request_.dma_start == ScanRequest::DmaStart::Plain) {
+      start_plain_dma();
+      return;
+    }
     PT_FAIDmaExStart s{};
     s.CyclicMode = request_.cyclic ? 1 : 0;
     s.NumChans = request_.channels;
@@ -116,6 +122,32 @@ class ScanRun {
     board_.check(101, &s);
     acquisition_.started();
   }
+
+  // One channel (FID 59) or a scan (FID 60) into one buffer.
+  void start_plain_dma() {
+    if (request_.channels == 1) {
+      PT_FAIDmaStart s{};
+      s.SampleRate = request_.rate;
+      s.chan = request_.start;
+      s.gain = request_.gains.at(0);
+      s.buffer = buffer_.get();
+      s.count = plan_.buffer_samples;
+      board_.check(59, &s);
+    } else {
+      PT_FAIDmaScanStart s{};
+      s.SampleRate = request_.rate;
+      s.NumChans = request_.channels;
+      s.StartChan = request_.start;
+      s.GainList = const_cast<INT16U*>(request_.gains.data());
+      s.buffer = buffer_.get();
+      s.count = plan_.buffer_samples;
+      board_.check(60, &s);
+    }
+    acquisition_.started();
+  }
+
+  // The events of a plain DMA start are polled for: its plug-in may refuse timed waits.
+  bool polls_events() const { return request_.dma && request_.dma_start == ScanRequest::DmaStart::Plain; }
 
   // Copies one half out in volts and clears its ready flag (the transfer does that).
   void take_half(unsigned half) {
@@ -162,8 +194,13 @@ class ScanRun {
         stopped_by_user_ = true;
         return;
       }
-      PT_CheckEvent check{0, static_cast<INT32U>(wait_step_ms())};
+      PT_CheckEvent check{0, polls_events() ? 0u : static_cast<INT32U>(wait_step_ms())};
       INT32S rc = board_.call(78, &check);
+      if (polls_events() && rc == 0 && check.EventType == EVT_NONE) {
+        struct timespec pause = {0, wait_step_ms() * 1000000L};
+        nanosleep(&pause, nullptr);
+        check.Milliseconds = static_cast<INT32U>(wait_step_ms());
+      }
       if (rc == ERR_INTERRUPTED) continue;
       if (rc != 0) throw PluginFailure(operation_name(78), rc);
       if (check.EventType == EVT_NONE) {

@@ -22,7 +22,10 @@ struct ScanRequest {
   INT32U rate = 0;
   INT32U count = 0;
   bool cyclic = false;
-  bool dma = false;  // the DMA start (FID 101) instead of the interrupt scan start
+  bool dma = false;  // a DMA start instead of the interrupt scan start
+  // Which DMA start the board has: the extended one (FID 101), or the single-channel and scan
+  // starts (FIDs 59 and 60) of one buffer whose events are polled for.
+  enum class DmaStart { Extended, Plain } dma_start = DmaStart::Extended;
   std::optional<std::string> csv;
 };
 

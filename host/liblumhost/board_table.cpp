@@ -1,7 +1,8 @@
 // Which plug-in serves which device type (the deviceID that the kernel driver reports).
 //
-// PC/104 Pendrak modules are absent on purpose: the kernel reports no identity for them and
-// their plug-in starts as a fixed variant, so a host names drv_pendrak explicitly.
+// PC/104 Pendrak modules: the kernel reports no identity to their plug-in, which starts as one
+// fixed variant; a node that does report one of their types (the simulator's) is served by
+// drv_pendrak, and the host tells the plug-in the module through PROP_BOARD_TYPE.
 #include "lumhost.h"
 
 namespace {
@@ -36,7 +37,16 @@ constexpr lum_board_type kBoards[] = {
     {0xE625u, "BOARD_QUORVEL", "Quorvel", "drv_quorvel"},
     {0xC347u, "BOARD_LORVEK", "Lorvek", "drv_lorvek"},
     {0xE347u, "BOARD_LORVEK_B", "Lorvek B", "drv_lorvek"},
+    // PC/104 Pendrak modules.
+    {BOARD_PENDRAK_L, "BOARD_PENDRAK_L", "Pendrak L", "drv_pendrak"},
+    {BOARD_PENDRAK_HG, "BOARD_PENDRAK_HG", "Pendrak HG", "drv_pendrak"},
+    {BOARD_PENDRAK_HD, "BOARD_PENDRAK_HD", "Pendrak HD", "drv_pendrak"},
+    {BOARD_PENDRAK, "BOARD_PENDRAK", "Pendrak", "drv_pendrak"},
+    {BOARD_PENDRAK_H, "BOARD_PENDRAK_H", "Pendrak H", "drv_pendrak"},
 };
+
+constexpr INT32U kTypedByProperty[] = {BOARD_PENDRAK_L, BOARD_PENDRAK_HG, BOARD_PENDRAK_HD, BOARD_PENDRAK,
+                                        BOARD_PENDRAK_H};
 
 }  // namespace
 
@@ -49,4 +59,10 @@ extern "C" const lum_board_type* lum_board_lookup(INT32U device_type) {
 extern "C" const lum_board_type* lum_board_table(size_t* count) {
   if (count) *count = sizeof kBoards / sizeof kBoards[0];
   return kBoards;
+}
+
+extern "C" int lum_board_typed_by_property(INT32U device_type) {
+  for (INT32U t : kTypedByProperty)
+    if (t == device_type) return 1;
+  return 0;
 }

@@ -47,6 +47,9 @@ typedef struct lum_board_type {
 const lum_board_type* lum_board_lookup(INT32U device_type);
 /* The whole table (for listings). */
 const lum_board_type* lum_board_table(size_t* count);
+/* 1 when the plug-in of this device type learns it through PROP_BOARD_TYPE after the open
+ * (the kernel gives it no identity), else 0. */
+int lum_board_typed_by_property(INT32U device_type);
 
 /* Opens `node`, reads its device information (request 0x6A04) into *info and closes it again.
  * Returns 0, or a negative errno value (-ENOENT, -EACCES, ... ; -EIO when the request fails). */

@@ -1,11 +1,13 @@
 // Every board model the simulated kernel driver can put behind a node.
 #include "board_model.h"
+#include "lumdevice.h"
 #include "dravel_model.h"
 #include "eskran_model.h"
 #include "gorvath_model.h"
 #include "jexil_model.h"
 #include "mirsk_model.h"
 #include "ostrav_model.h"
+#include "pendrak_model.h"
 #include "taviro_model.h"
 
 namespace lumsim {
@@ -64,6 +66,12 @@ const std::vector<ModelInfo>& models() {
       // Ostrav USB thermocouple module
       {"ostrav", 0xD508u, 0, "Ostrav USB: 8 thermocouple/voltage/current inputs (16 bit), cold junction, DIO",
        &make_ostrav_model},
+      // Pendrak PC/104 modules (the kernel reports no identity for them; the type is the simulator's)
+      {"pendrak", BOARD_PENDRAK, 16, "Pendrak: 16 inputs (12 bit), 2 outputs, DIO, 8254, ISA DMA", &make_pendrak_model},
+      {"pendrak_h", BOARD_PENDRAK_H, 16, "PendrakH: 16 inputs (12 bit), 1 output, DIO, 8254, ISA DMA", &make_pendrak_model},
+      {"pendrak_hg", BOARD_PENDRAK_HG, 16, "PendrakHG: 16 high-gain inputs, 1 output, DIO, 8254", &make_pendrak_model},
+      {"pendrak_hd", BOARD_PENDRAK_HD, 16, "PendrakHD: 16 inputs (12 bit), 1 output, DIO, 8254", &make_pendrak_model},
+      {"pendrak_l", BOARD_PENDRAK_L, 16, "PendrakL: 16 inputs (12 bit), 1 output, DIO, 8254", &make_pendrak_model},
   };
   return all;
 }

@@ -9,6 +9,7 @@
 // sleeps return at once), and for the Jexil board fe:<name>=<value> (an error or slope of its
 // calibration front end, jexil_model.h) and trimbusy=<reads> (busy reads after each trim
 // command; "stuck" for ever); nolog (no request or register log: runs of millions of accesses);
+// logwrites (only register writes are logged);
 // for the Gorvath board cal=unstable|never_ready|ready_cycles=<n>|drift=<ch>:<range>|busy=<polls>
 // (its calibration circuit, gorvath_cal_circuit.h); for the Eskran boards loopback (the output
 // drives input 0); for the Ostrav module usbstatus=<group>/<command>:<status> (the status every
@@ -208,6 +209,10 @@ bool apply_option(const char* arg) {
   }
   if (std::strcmp(arg, "nolog") == 0) {
     lumsim::set_logging(false);
+    return true;
+  }
+  if (std::strcmp(arg, "logwrites") == 0) {
+    lumsim::set_log_writes_only(true);
     return true;
   }
   if (std::strncmp(arg, "cal=", 4) == 0) return set_up_circuit(arg + 4);

@@ -22,8 +22,10 @@ constexpr double kRunDeadline = 120.0;  // a whole stage on a loaded two-core ma
 // A board whose every search passes at a low trim value (the search starts at 0): offsets and
 // gains that the trims near 10 take out. Its 0 to 10 V output is low by 0.13 %, which the
 // output full-scale trim at 255 makes good (that search cannot pass, see below).
-const std::vector<std::string> kHealthy = {"vclock",      "fe:e_pga=1.165e-3", "fe:e_ob=28.6",     "fe:e_g=1.15e-3",
-                                           "fe:e_ou=30",  "fe:e_a10=-0.0013",  "fe:e_aob=5.98e-3", "fe:e_a5=1.21e-3",
+// Only register writes are logged: a whole stage is millions of accesses.
+const std::vector<std::string> kHealthy = {"vclock",          "logwrites",      "fe:e_pga=1.165e-3",
+                                           "fe:e_ob=28.6",    "fe:e_g=1.15e-3", "fe:e_ou=30",
+                                           "fe:e_a10=-0.0013", "fe:e_aob=5.98e-3", "fe:e_a5=1.21e-3",
                                            "fe:e_aou=2.95e-3"};
 
 ChildOptions Jexil(std::vector<std::string> args) {

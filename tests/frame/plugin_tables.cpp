@@ -58,6 +58,11 @@ const std::vector<PluginRow>& plugin_rows() {
              {108, 111}, {118, 118}, {129, 129}, {134, 136}, {146, 146}}),
        {},
        {}},
+      {"drv_pendrak",
+       fids({{0, 1}, {3, 3}, {5, 7}, {9, 11}, {14, 17}, {26, 35}, {57, 60}, {63, 64}, {77, 78},
+             {108, 109}, {118, 118}, {129, 129}, {134, 136}}),
+       {{118, "DLL_ClearOverrun"}, {129, "DLL_FAIStop"}},
+       {"DLL_EnableSyncAO", "DLL_WriteSyncAO", "user_ao_range_set"}},
   };
   return rows;
 }

@@ -254,3 +254,19 @@ TEST(LumdaqProps, GorvathFiguresInTheirOwnForm) {
   EXPECT_NE(r.out.find("PROP_MAX_AI_RATE           46  1e+07 S/s"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("0..20 mA; 4..20 mA"), std::string::npos) << r.out;
 }
+
+// A Pendrak module reports no identity to its plug-in: the tool tells it which module the node
+// holds, so the DMA scan of the two-output module runs as well as the interrupt scan.
+class LumdaqPendrakScan : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LumdaqPendrakScan, SummarisesEveryChannel) {
+  std::vector<std::string> args = {"--sim", "pendrak", "scan", "0", "--chans", "4", "--rate", "100000", "--count", "8192"};
+  if (GetParam()) args.push_back("--dma");
+  ProgramResult r = run_lumdaq(args);
+  SKIP_IF_NOT_SERVED(r);
+  ASSERT_EQ(r.status, 0) << describe(r);
+  EXPECT_TRUE(contains(r.out, "8192 samples (2048 per channel), 0 overruns")) << r.out;
+  EXPECT_TRUE(contains(r.out, "ch3         -1.250000    -1.250000    -1.250000")) << r.out;  // the model's -1.25 V
+}
+INSTANTIATE_TEST_SUITE_P(Pendrak, LumdaqPendrakScan, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "dma" : "interrupt"); });
