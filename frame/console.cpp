@@ -154,14 +154,22 @@ VOID SetActInfo(char act_info[][LUM_ACT_CELL], INT16U step, INT16U limit) {
 }
 
 /* ---------------------------------------------------------------- lifecycle */
-INT32S lum_console_begin(const LumConsoleProfile* prof) {
+INT32S lum_console_terminfo(VOID) {
   int err = 0;
+  TERMINAL* before = cur_term;
   /* with an error pointer a missing entry is reported to us instead of ending the process */
   if (setupterm(NULL, fileno(stdout), &err) != 0) {
     fputs(LUM_TERMINFO_MSG, stdout);
     fflush(stdout);
     return ERR_DRIVER_IO;
   }
+  /* a second set-up (a utility started again, or checked before it begins) replaces the first */
+  if (before != NULL && before != cur_term) del_curterm(before);
+  return ERR_NONE;
+}
+
+INT32S lum_console_begin(const LumConsoleProfile* prof) {
+  if (INT32S rc = lum_console_terminfo()) return rc;
   g_prof = prof ? prof : &kDefaultProfile;
   Sleeptime = g_prof->sleeptime;
   setup_terminal();
@@ -279,6 +287,18 @@ VOID lum_menu_draw(const LumMenu* menu) {
   mv_cursor(menu->row, 0);
   for (INT16U i = 0; i < menu->nitems; i++) fputs(menu->items[i], stdout);
   lum_prompt_at(menu->row, menu->col);
+}
+
+VOID lum_menu_loop(const LumMenu* menu, const LumProcedure* procedures, INT16U nprocedures, INT32S exit_key,
+                   PTR_T handle) {
+  for (;;) {
+    lum_menu_draw(menu);
+    const INT32S key = lum_wait_key();
+    if (key == exit_key) lum_console_exit();
+    if (key < '1' || key >= '1' + nprocedures) continue;
+    (void)procedures[key - '1'](handle);
+    clrscr();
+  }
 }
 
 /* ---------------------------------------------------------------- keys */

@@ -81,6 +81,9 @@ VOID SetActInfo(char act_info[][LUM_ACT_CELL], INT16U step, INT16U limit);
  * ERR_DRIVER_IO, changing nothing else), setup_terminal, window_resize on SIGWINCH, clear.
  * Returns 0 when the utility may run. */
 INT32S lum_console_begin(const LumConsoleProfile* prof);
+/* The terminfo check of lum_console_begin alone (message and ERR_DRIVER_IO on failure, nothing
+ * else changed), for a utility that has more to check before it takes the terminal. */
+INT32S lum_console_terminfo(VOID);
 /* The utility returns to its caller: the signal actions it replaced are put back. The terminal
  * stays in raw mode until the process ends (cooked runs at exit). */
 VOID lum_console_end(VOID);
@@ -122,6 +125,12 @@ struct LumMenu {
   INT16U nitems{};
 };
 VOID lum_menu_draw(const LumMenu* menu);
+/* A main menu's loop: `menu` drawn every key-wait period; key "1" + i runs procedures[i] with
+ * the handle and clears the screen when it returns, `exit_key` is the Exit item
+ * (lum_console_exit), any other key is ignored. Never returns. */
+using LumProcedure = INT32S (*)(PTR_T handle);
+__attribute__((noreturn)) VOID lum_menu_loop(const LumMenu* menu, const LumProcedure* procedures, INT16U nprocedures,
+                                             INT32S exit_key, PTR_T handle);
 
 /* ---------------------------------------------------------------- keys */
 typedef enum LumStepKey { LUM_STEP_NONE = 0, LUM_STEP_BACK, LUM_STEP_NEXT } LumStepKey;

@@ -98,14 +98,20 @@ template <auto F> constexpr LumFidEntry fid_value16() { return {&fid_detail::val
 template <auto F> constexpr LumFidEntry fid_noarg() { return {&fid_detail::noarg<F>}; }
 template <auto F> constexpr LumFidEntry fid_dio() { return {&fid_detail::dio<F>}; }
 
+/* the table of `base` with the FIDs of `more` added (plug-ins that serve what another design
+ * serves and a few operations more) */
+template <size_t N>
+constexpr LumFidTable lum_fid_table(LumFidTable base, const LumFid (&more)[N]) {
+  for (const LumFid& f : more) {
+    if (f.fid >= LUM_FID_COUNT || base[f.fid].call != nullptr) fid_detail::bad_fid_table();
+    base[f.fid] = f.entry;
+  }
+  return base;
+}
+
 template <size_t N>
 constexpr LumFidTable lum_fid_table(const LumFid (&served)[N]) {
-  LumFidTable table{};
-  for (const LumFid& f : served) {
-    if (f.fid >= LUM_FID_COUNT || table[f.fid].call != nullptr) fid_detail::bad_fid_table();
-    table[f.fid] = f.entry;
-  }
-  return table;
+  return lum_fid_table(LumFidTable{}, served);
 }
 
 /* FIDs above LUM_FID_MAX answer 27 untouched */
@@ -236,6 +242,8 @@ INT32S lum_write_port_byte(const LumProfile* prof, PTR_T handle, PT_WritePortByt
 INT32S lum_write_port_word(const LumProfile* prof, PTR_T handle, PT_WritePortWord* rec);
 
 /* ---------------------------------------------------------------- property buffer protocol */
+/* the caller's length as the policy allows it: 10 for no length or (page_limit) above a page */
+INT32S lum_prop_length_check(const LumPropPolicy* pol, const INT32U* length);
 INT32S lum_prop_out(const LumPropPolicy* pol, VOID* buffer, INT32U* length, INT32U size, const VOID* item);
 INT32S lum_prop_in(VOID* buffer, INT32U length, INT32U size, VOID* item);
 

@@ -153,6 +153,13 @@ extern "C" {
 #define BOARD_PENDRAK_HD 43u
 #define BOARD_PENDRAK 55u
 #define BOARD_PENDRAK_H 109u
+/* Kalvor board (drv_kalvor) */
+#define BOARD_KALVOR 0xC342u
+/* analog-output boards of drv_fennix */
+#define BOARD_FENNIX 0xC320u
+#define BOARD_HESTREL 0xC323u
+#define BOARD_IVARO 0xC324u
+#define BOARD_SARNEL 0xC327u
 
 /* path of the kernel driver's control node (USB board look-up) */
 #define LUM_CONTROL_NODE "/dev/lumdaq254"

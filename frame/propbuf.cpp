@@ -6,7 +6,7 @@
 
 namespace lum {
 
-INT32S lum_prop_out(const LumPropPolicy* pol, VOID* buffer, INT32U* length, INT32U size, const VOID* item) {
+INT32S lum_prop_length_check(const LumPropPolicy* pol, const INT32U* length) {
   if (length == NULL) return ERR_INVALID_PARAM;
   if (pol->page_limit) {
     long page = sysconf(_SC_PAGESIZE);
@@ -15,6 +15,11 @@ INT32S lum_prop_out(const LumPropPolicy* pol, VOID* buffer, INT32U* length, INT3
       return ERR_INVALID_PARAM;
     }
   }
+  return ERR_NONE;
+}
+
+INT32S lum_prop_out(const LumPropPolicy* pol, VOID* buffer, INT32U* length, INT32U size, const VOID* item) {
+  if (INT32S rc = lum_prop_length_check(pol, length); rc != ERR_NONE) return rc;
   if (buffer == NULL) {
     if (!pol->null_get_is_size_query) return ERR_NULL_POINTER;
     *length = size; /* a size query */

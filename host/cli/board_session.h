@@ -39,6 +39,9 @@ class BoardSession {
   const lum_board_type* board() const { return board_; }  // null for a type outside the table
   const std::string& plugin_name() const { return plugin_name_; }
   std::string plugin_path() const { return lum_plugin_path(plugin_); }
+  // An exported symbol of the plug-in (helpers no FID routes), or null; and the open handle.
+  void* symbol(const char* name) const { return lum_plugin_symbol(plugin_, name); }
+  PTR_T handle() const { return handle_; }
 
  private:
   std::string node_;

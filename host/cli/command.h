@@ -26,7 +26,7 @@ const Command* find_command(const std::string& name);
 
 // One object per command, defined next to its code (cmd_<name>.cpp).
 extern const Command kListCommand, kInfoCommand, kPortCommand, kAiCommand, kPropsCommand, kPropCommand,
-    kScanCommand, kDioCommand, kWaitCommand, kAoCommand, kCounterCommand, kCalibrateCommand;
+    kScanCommand, kDioCommand, kWaitCommand, kAoCommand, kCounterCommand, kCalibrateCommand, kEepromCommand;
 extern const Command kWaveCommand;  // waveform stream of the output boards
 extern const Command kTempCommand;  // thermocouple readings of the Ostrav module
 

@@ -6,6 +6,7 @@ const std::vector<Command>& commands() {
   static const std::vector<Command> all = {
       kListCommand, kInfoCommand,  kPropsCommand,   kPropCommand,     kPortCommand, kAiCommand,
       kScanCommand, kAoCommand,    kDioCommand,     kCounterCommand,  kWaitCommand, kCalibrateCommand,
+      kEepromCommand,
       kWaveCommand, kTempCommand,
   };
   return all;

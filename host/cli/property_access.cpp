@@ -145,11 +145,16 @@ std::string format_property(INT16U id, const std::vector<unsigned char>& bytes, 
 
 OutputRange parse_output_range(const std::string& text) {
   OutputRange r;
-  if (text == "0:10") return r;
-  if (text == "0:5") {
-    r.max = 5.0f;
-    return r;
-  }
+  // the internal ranges the boards know: volts, and milliamperes for current outputs
+  static const std::pair<const char*, std::pair<float, float>> kInternal[] = {
+      {"0:10", {0.0f, 10.0f}}, {"0:5", {0.0f, 5.0f}},  {"-5:5", {-5.0f, 5.0f}},
+      {"-10:10", {-10.0f, 10.0f}}, {"0:20", {0.0f, 20.0f}}, {"4:20", {4.0f, 20.0f}}};
+  for (const auto& [name, limits] : kInternal)
+    if (text == name) {
+      r.min = limits.first;
+      r.max = limits.second;
+      return r;
+    }
   if (text.compare(0, 4, "ext:") == 0) {
     std::string rest = text.substr(4);
     size_t colon = rest.find(':', rest[0] == '-' ? 1 : 0);
@@ -160,7 +165,7 @@ OutputRange parse_output_range(const std::string& text) {
       return r;
     }
   }
-  throw UsageError("range '" + text + "': use 0:10, 0:5 or ext:MIN:MAX");
+  throw UsageError("range '" + text + "': use 0:10, 0:5, -5:5, -10:10 (mA: 0:20, 4:20) or ext:MIN:MAX");
 }
 
 AORANGESET parse_channel_range(const std::string& text) {

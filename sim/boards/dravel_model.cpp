@@ -41,12 +41,34 @@ DravelModel::DravelModel(const QueueBoardVariant& variant, uint32_t device_type)
   adc_.set_signal(1, Signal{Signal::Ramp, 0.0, 4.0, 0.5, 0.0});
   adc_.set_voltage(2, 1.25);
   for (unsigned c = 3; c < variant.converter.channels; ++c) adc_.set_voltage(c, 0.1 * c);
+  adc_.set_input_override([this](unsigned channel, double* volts) { return calibration_source(channel, volts); });
+  adc_.set_front_end([this](double volts, uint8_t range_byte) {
+    return cal_.input(volts, (range_byte & 0x10) != 0, adc_.full_scale(range_byte));
+  });
+}
+
+bool DravelModel::calibration_source(unsigned channel, double* volts) const {
+  if (!calibration_mode()) return false;
+  switch (channel) {
+    case 0:
+    case 1: *volts = 0.0; return true;
+    case 2:
+    case 3: *volts = vref_; return true;
+    case 4: *volts = ao_volts(0); return true;
+    case 6: *volts = ao_volts(1); return true;
+    default: return false;
+  }
 }
 
 // ------------------------------------------------------------------ control register
 
 void DravelModel::set_control(uint16_t value) {
+  const bool was_cal = calibration_mode();
   control_ = value;
+  if (calibration_mode() != was_cal) {
+    if (!was_cal) dither_outside_cal_ = adc_.dither();
+    adc_.set_dither(was_cal ? dither_outside_cal_ : true);
+  }
   adc_.arm_external((control_ & 0x0F) == kExternalMode);
 }
 
@@ -67,10 +89,7 @@ void DravelModel::strobe() {
 double DravelModel::ao_volts(unsigned ch) const {
   if (ch >= variant_.ao_channels) return 0.0;
   const unsigned bits = (ao_ctrl_ >> (8 * ch)) & 0x0Fu;
-  const double fs = (bits & 0x04) ? ext_ref_ : (bits & 0x01) ? 10.0 : 5.0;
-  const double code = ao_applied_[ch];
-  if (bits & 0x02) return fs * code / 65536.0;
-  return fs * (code - 32768.0) / 32768.0;
+  return cal_.output(ch, ao_applied_[ch], bits, ext_ref_);
 }
 
 // ------------------------------------------------------------------ registers
@@ -182,7 +201,10 @@ void DravelModel::write(uint32_t offset, unsigned width, uint32_t value) {
       break;
     case 0x12: {
       const unsigned n = (value >> 8) & 0xFFu;
-      if (width >= 2 && n < trims_.size()) trims_[n] = uint8_t(value);
+      if (width >= 2 && n < trims_.size()) {
+        trims_[n] = uint8_t(value);
+        cal_.write(n, uint8_t(value));
+      }
       return;
     }
     default:

@@ -22,12 +22,18 @@
 //   0x0E  output control word, per channel c: bit 8c 10 V reference, 8c+1 unipolar,
 //         8c+2 external reference, 8c+3 synchronous update
 //   0x10, 0x11  read: digital input ports; write: digital output ports
-//   0x12  write word: trim n (high byte) = value (low byte)
+//   0x12  write word: trim n (high byte) = value (low byte); the trims move the analog path
+//         (dravel_trims.h)
 //   0x18, 0x1A, 0x1C, 0x1E  8254 counters 0-2 and control (byte values, also written as words)
 //
 // While an acquisition runs the control register's trigger bits read 2; the kernel loads the
 // pacer from its request and the converter's samples reach the caller's buffer through the
 // acquisition engine.
+//
+// Calibration sources: while control bit 15 is set the multiplexer reads channels 0 and 1 as
+// 0 V, channels 2 and 3 as the on-board reference (5.0000 V, set by VR1), channel 4 as output 0
+// and channel 6 as output 1 (loop-back); the converter then dithers (1000 consecutive
+// conversions average to the exact value).
 //
 // Default inputs: channel 0 a 1 Hz sine of 4 V amplitude, channel 1 a 0.5 Hz ramp from -4 to
 // +4 V, channel 2 a constant 1.25 V, every other channel n a constant 0.1 * n V.
@@ -38,6 +44,7 @@
 #include <vector>
 
 #include "board_model.h"
+#include "dravel_trims.h"
 #include "queue_converter.h"
 #include "timer8254.h"
 
@@ -103,6 +110,11 @@ class DravelModel : public BoardModel {
 
   // ---- trims
   uint8_t trim(unsigned n) const { return n < trims_.size() ? trims_[n] : 0; }
+  // what the trims correct: their errors and slopes, settable by tests
+  DravelTrims& trim_path() { return cal_; }
+  const DravelTrims& trim_path() const { return cal_; }
+  void set_reference(double volts) { vref_ = volts; }  // the calibration reference (VR1)
+  bool calibration_mode() const { return (control_ & kCalibrationSource) != 0; }
 
   // ---- counter 0
   Timer8254& timer() { return timer_; }
@@ -114,6 +126,8 @@ class DravelModel : public BoardModel {
   const QueueBoardVariant& variant() const { return variant_; }
 
  private:
+  static constexpr uint16_t kCalibrationSource = 0x8000;
+  bool calibration_source(unsigned channel, double* volts) const;
   uint8_t read_byte(uint32_t offset);
   void write_byte(uint32_t offset, uint8_t value);
   void set_control(uint16_t value);
@@ -133,6 +147,9 @@ class DravelModel : public BoardModel {
 
   uint8_t di_[2] = {0, 0}, do_[2] = {0, 0};
   std::vector<uint8_t> trims_;
+  DravelTrims cal_;
+  double vref_ = 5.0;
+  bool dither_outside_cal_ = false;  // the converter's dither as set before calibration mode
 
   double input_hz_ = 0, input_frac_ = 0, clock_frac_ = 0;
   uint64_t now_usec_ = 0;

@@ -75,6 +75,7 @@ uint16_t QueueConverter::sample(unsigned c) {
   if (r & 0x20) v -= input_volts((c + 1) % layout_.channels);
   const double noise = signal(c).noise;
   if (noise != 0) v += noise * signal_noise_unit(uint32_t(conversions_));
+  if (front_end_) v = front_end_(v, r);
   return code_for(v, r);
 }
 

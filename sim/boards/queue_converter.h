@@ -63,7 +63,11 @@ class QueueConverter {
   // and sets *volts to take over the channel.
   void set_input_override(std::function<bool(unsigned channel, double* volts)> f) { override_ = std::move(f); }
   double input_volts(unsigned channel) const;
+  // The analog path between the multiplexer and the converter (offsets, gain, trims): takes
+  // the input volts and the entry's range byte, returns the volts the converter sees.
+  void set_front_end(std::function<double(double volts, uint8_t range_byte)> f) { front_end_ = std::move(f); }
   void set_dither(bool on) { dither_ = on; }
+  bool dither() const { return dither_; }
   void set_tag(bool on) { tag_ = on; }
   // Status reads before a software-triggered sample is in the FIFO (default 0; UINT_MAX never).
   void set_latency(unsigned reads) { latency_ = reads; }
@@ -99,6 +103,7 @@ class QueueConverter {
   std::vector<Signal> signals_;
   std::vector<uint8_t> range_;
   std::function<bool(unsigned, double*)> override_;
+  std::function<double(double, uint8_t)> front_end_;
   unsigned start_ = 0, stop_ = 0, ptr_ = 0;
 
   struct Pending {

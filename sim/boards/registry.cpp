@@ -3,11 +3,16 @@
 #include "lumdevice.h"
 #include "dravel_model.h"
 #include "eskran_model.h"
+#include "fennix_model.h"
 #include "gorvath_model.h"
+#include "hestrel_model.h"
+#include "ivaro_model.h"
 #include "jexil_model.h"
+#include "kalvor_model.h"
 #include "mirsk_model.h"
 #include "ostrav_model.h"
 #include "pendrak_model.h"
+#include "sarnel_model.h"
 #include "taviro_model.h"
 
 namespace lumsim {
@@ -66,12 +71,20 @@ const std::vector<ModelInfo>& models() {
       // Ostrav USB thermocouple module
       {"ostrav", 0xD508u, 0, "Ostrav USB: 8 thermocouple/voltage/current inputs (16 bit), cold junction, DIO",
        &make_ostrav_model},
+      // analog-output boards (drv_fennix)
+      {"fennix", 0xC320u, 16, "Fennix: 4 outputs (12 bit), range per channel", &make_fennix_model},
+      {"hestrel", 0xC323u, 64, "Hestrel: 8 outputs (16 bit), calibration controller, 2 DI + 2 DO ports",
+       &make_hestrel_model},
+      {"ivaro", 0xC324u, 16, "Ivaro: 32 outputs (14 bit serial converter), calibration EEPROM", &make_ivaro_model},
+      {"sarnel", 0xC327u, 64, "Sarnel: 12 outputs (14 bit), 2 DI + 2 DO ports", &make_sarnel_model},
       // Pendrak PC/104 modules (the kernel reports no identity for them; the type is the simulator's)
       {"pendrak", BOARD_PENDRAK, 16, "Pendrak: 16 inputs (12 bit), 2 outputs, DIO, 8254, ISA DMA", &make_pendrak_model},
       {"pendrak_h", BOARD_PENDRAK_H, 16, "PendrakH: 16 inputs (12 bit), 1 output, DIO, 8254, ISA DMA", &make_pendrak_model},
       {"pendrak_hg", BOARD_PENDRAK_HG, 16, "PendrakHG: 16 high-gain inputs, 1 output, DIO, 8254", &make_pendrak_model},
       {"pendrak_hd", BOARD_PENDRAK_HD, 16, "PendrakHD: 16 inputs (12 bit), 1 output, DIO, 8254", &make_pendrak_model},
       {"pendrak_l", BOARD_PENDRAK_L, 16, "PendrakL: 16 inputs (12 bit), 1 output, DIO, 8254", &make_pendrak_model},
+      {"kalvor", 0xC342u, 32, "Kalvor: 16 inputs (16 bit) with channel queue, DMA, 2 outputs, DIO, 8254, trims",
+       &make_kalvor_model},
   };
   return all;
 }

@@ -8,8 +8,12 @@
 // Options: volt=<channel>:<volts> (an input voltage), vclock (the simulator's virtual clock:
 // sleeps return at once), and for the Jexil board fe:<name>=<value> (an error or slope of its
 // calibration front end, jexil_model.h) and trimbusy=<reads> (busy reads after each trim
-// command; "stuck" for ever); nolog (no request or register log: runs of millions of accesses);
+// command; "stuck" for ever), for the Kalvor board kal:centre<n>=<trim> (where trim n takes
+// out its error, kalvor_model.h), kal:warp=<counts> and trimbusy=<reads>;
+// nolog (no request or register log: runs of millions of accesses);
 // logwrites (only register writes are logged);
+// for the Dravel boards dtrim=<n>:<centre>[:<slope>] (where trim n corrects its error,
+// dravel_trims.h) and stuck (no conversion ever completes);
 // for the Gorvath board cal=unstable|never_ready|ready_cycles=<n>|drift=<ch>:<range>|busy=<polls>
 // (its calibration circuit, gorvath_cal_circuit.h); for the Eskran boards loopback (the output
 // drives input 0); for the Ostrav module usbstatus=<group>/<command>:<status> (the status every
@@ -19,8 +23,9 @@
 // The board config is a LUMDAQ_SIM entry body ("taviro", "taviro,type=0x1C301", ...).
 // Report dir: `reglog` holds the register log of the run, written at exit; on a Gorvath board
 // `trims` lists the trim results written ("channel range kind trim"), the status polls and the
-// calibration lines as left; on the Ostrav module `usblog` lists its transfers
-// ("<group>/<command> <payload bytes in hex>").
+// calibration lines as left; on a Dravel board `dravel` lists "trim <n> <value>" for the twelve
+// trims, then "ao_control", "ao_code <c>" and "ao_volts <c>" as left; on the Ostrav module
+// `usblog` lists its transfers ("<group>/<command> <payload bytes in hex>").
 // Control: lines appended to <report dir>/control are carried out at the utility's next key
 // wait (on the utility's own thread, between two of its board accesses):
 //   volt <channel> <volts>   the simulated input voltage of a channel
@@ -48,12 +53,14 @@
 #endif
 #if __has_include("taviro_model.h")
 #include "jexil_model.h"
+#include "kalvor_model.h"
 #include "taviro_model.h"
 #define CALIB_HAVE_TAVIRO_MODEL 1
 #endif
 #include <climits>
 #include <cstring>
 
+#include "dravel_model.h"
 #include "eskran_model.h"
 #include "ostrav_model.h"
 
@@ -109,13 +116,22 @@ void write_usblog() {
   out.close();
   std::rename((g_dir + "/usblog.tmp").c_str(), (g_dir + "/usblog").c_str());
 }
+lumsim::DravelModel* dravel() { return dynamic_cast<lumsim::DravelModel*>(lumsim::board(kNode)); }
 
 bool set_voltage(unsigned channel, double volts) {
   if (lumsim::EskranModel* e = eskran()) {
     e->set_voltage(channel, volts);
     return true;
   }
+  if (lumsim::DravelModel* d = dravel()) {
+    d->adc().set_voltage(channel, volts);
+    return true;
+  }
 #ifdef CALIB_HAVE_TAVIRO_MODEL
+  if (g_board.rfind("kalvor", 0) == 0) {
+    static_cast<lumsim::KalvorModel*>(lumsim::board(kNode))->adc().set_voltage(channel, volts);
+    return true;
+  }
   // every board of these tests is a Taviro family model but the plain register file
   lumsim::BoardModel* b = lumsim::board(kNode);
   if (b && g_board.rfind("plain", 0) != 0) {
@@ -193,6 +209,36 @@ bool set_up_circuit(const std::string&) { return false; }
 void write_trims() {}
 #endif
 
+// Dravel boards: the errors the trims correct, and at exit the trims and outputs as left.
+
+bool set_up_dravel(const char* arg) {
+  lumsim::DravelModel* d = dravel();
+  if (!d) return false;
+  if (std::strcmp(arg, "stuck") == 0) {
+    d->adc().set_latency(UINT_MAX);
+    return true;
+  }
+  unsigned n = 0;
+  double centre = 0, slope = 0;
+  const int got = std::sscanf(arg, "dtrim=%u:%lf:%lf", &n, &centre, &slope);
+  if (got < 2 || n >= lumsim::DravelTrims::kCount) return false;
+  d->trim_path().term(n).centre = centre;
+  if (got == 3) d->trim_path().term(n).slope = slope;
+  return true;
+}
+
+void write_dravel() {
+  lumsim::DravelModel* d = dravel();
+  if (!d) return;
+  std::ofstream out(g_dir + "/dravel.tmp");
+  for (unsigned n = 0; n < lumsim::DravelTrims::kCount; ++n) out << "trim " << n << ' ' << unsigned(d->trim(n)) << '\n';
+  out << "ao_control " << d->ao_control() << '\n';
+  for (unsigned c = 0; c < 2; ++c) out << "ao_code " << c << ' ' << d->ao_code(c) << '\n';
+  for (unsigned c = 0; c < 2; ++c) out << "ao_volts " << c << ' ' << d->ao_volts(c) << '\n';
+  out.close();
+  std::rename((g_dir + "/dravel.tmp").c_str(), (g_dir + "/dravel").c_str());
+}
+
 // One start-up option; false when it does not apply to this board.
 bool apply_option(const char* arg) {
   unsigned ch = 0;
@@ -216,11 +262,32 @@ bool apply_option(const char* arg) {
     return true;
   }
   if (std::strncmp(arg, "cal=", 4) == 0) return set_up_circuit(arg + 4);
+  if (std::strncmp(arg, "dtrim=", 6) == 0 || std::strcmp(arg, "stuck") == 0) return set_up_dravel(arg);
   if (apply_ostrav_option(arg)) return true;
 #ifdef CALIB_HAVE_TAVIRO_MODEL
   if (std::strncmp(arg, "fe:", 3) == 0) {
     const char* eq = std::strchr(arg, '=');
     return eq && set_front_end(std::string(arg + 3, eq), std::atof(eq + 1));
+  }
+  // kal:centre<n>=<value> or kal:warp=<counts>: the Kalvor's calibration front end
+  if (std::strncmp(arg, "kal:", 4) == 0 && g_board.rfind("kalvor", 0) == 0) {
+    lumsim::KalvorFrontEnd& fe = static_cast<lumsim::KalvorModel*>(lumsim::board(kNode))->front_end();
+    unsigned n = 0;
+    double v = 0;
+    if (std::sscanf(arg + 4, "centre%u=%lf", &n, &v) == 2 && n < fe.centre.size()) {
+      fe.centre[n] = int(v);
+      return true;
+    }
+    if (std::sscanf(arg + 4, "warp=%lf", &v) == 1) {
+      fe.warp_offset = v;
+      return true;
+    }
+    return false;
+  }
+  if (std::strncmp(arg, "trimbusy=", 9) == 0 && g_board.rfind("kalvor", 0) == 0) {
+    static_cast<lumsim::KalvorModel*>(lumsim::board(kNode))
+        ->set_trim_busy_reads(std::strcmp(arg + 9, "stuck") == 0 ? UINT_MAX : unsigned(std::atoi(arg + 9)));
+    return true;
   }
   if (std::strncmp(arg, "trimbusy=", 9) == 0) {
     lumsim::JexilModel* j = jexil();
@@ -242,6 +309,7 @@ void write_reglog(const std::string& name) {
 
 void dump_at_exit() {
   write_trims();
+  write_dravel();
   write_reglog("reglog");
   write_usblog();
 }

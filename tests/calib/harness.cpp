@@ -40,7 +40,10 @@ std::string quote(const std::string& s) {
   return q + "'";
 }
 
-std::string child_path(const ChildOptions& opt) { return opt.host_text ? CALIB_CHILD : CALIB_CHILD_NOHOST; }
+std::string child_path(const ChildOptions& opt) {
+  if (!opt.child.empty()) return opt.child;
+  return opt.host_text ? CALIB_CHILD : CALIB_CHILD_NOHOST;
+}
 
 std::vector<std::string> child_argv(const ChildOptions& opt, const std::string& dir) {
   std::vector<std::string> a = {child_path(opt), std::string(LUM_PLUGIN_DIR) + "/" + opt.plugin + ".so", opt.board, dir};
@@ -340,6 +343,29 @@ void RawPty::kill_child() {
   int st = 0;
   waitpid(pid_, &st, 0);
   pid_ = -1;
+}
+
+bool key_then_text(const TmuxSession& t, const std::string& keys, const std::string& expect, std::string* why,
+                   double seconds) {
+  t.keys(keys);
+  Screen s;
+  if (t.wait_text(expect, seconds, &s)) return true;
+  if (why) *why = "after keys \"" + keys + "\" the screen never showed \"" + expect + "\"\n" + s.dump();
+  return false;
+}
+
+bool key_exits_clean(const TmuxSession& t, const std::string& keys, std::string* why) {
+  t.keys(keys);
+  const int st = t.wait_exit();
+  if (st != 0) {
+    if (why) *why = "exit status " + std::to_string(st) + "\n" + t.screen().dump();
+    return false;
+  }
+  if (t.stty_before().empty() || t.stty_after() != t.stty_before()) {
+    if (why) *why = "terminal before: " + t.stty_before() + " after: " + t.stty_after();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace calibtest

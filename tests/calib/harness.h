@@ -26,6 +26,7 @@ struct ChildOptions {
   std::string term = "lumtest";       // TERM of the child
   std::vector<std::string> args;      // further child arguments (volt=<ch>:<v>)
   bool host_text = true;              // the stand-in host provides DRV_GetErrorMessage
+  std::string child;                  // another stand-in host program ("" the default one)
 };
 
 // One rendered screen.
@@ -111,5 +112,11 @@ struct Reg {
 };
 std::vector<Reg> parse_reglog(const std::string& text);
 std::vector<Reg> writes(const std::vector<Reg>& log);
+
+// Types `keys`, then waits until the screen shows `expect` (the screen in the failure message).
+bool key_then_text(const TmuxSession& t, const std::string& keys, const std::string& expect, std::string* why,
+                   double seconds = kKeyDeadline);
+// Types `keys`; true when the child then ends with status 0 and the terminal as it was found.
+bool key_exits_clean(const TmuxSession& t, const std::string& keys, std::string* why);
 
 }  // namespace calibtest

@@ -235,6 +235,29 @@ TEST(LumdaqWait, NoEventInTimeIsStatus1WithAPlainMessage) {
 
 }  // namespace
 
+// ------------------------------------------------------------------ the analog-output boards
+TEST(LumdaqFennix, VoltageAndCurrentOutputsOnTheirBoards) {
+  ProgramResult v = run_lumdaq({"--sim", "sarnel", "ao", "0", "--chan", "11", "--volts", "5"});
+  ASSERT_EQ(v.status, 0) << describe(v);
+  EXPECT_TRUE(contains(v.out, "code 12287")) << v.out;
+  ProgramResult c = run_lumdaq({"--sim", "ivaro", "ao", "0", "--chan", "9", "--current", "12", "--range", "4:20"});
+  ASSERT_EQ(c.status, 0) << describe(c);
+  EXPECT_TRUE(contains(c.out, "ao9: 12.0000 mA")) << c.out;
+  ProgramResult refused = run_lumdaq({"--sim", "hestrel", "ao", "0", "--chan", "0", "--volts", "1"});
+  EXPECT_EQ(refused.status, 1) << describe(refused);  // 0 to 10 V is no Hestrel range
+  EXPECT_TRUE(contains(refused.err, "(code 32)")) << refused.err;
+}
+
+TEST(LumdaqFennix, EepromDumpShowsTheCalibrationWords) {
+  ProgramResult r = run_lumdaq({"--sim", "ivaro", "eeprom", "0", "dump"});
+  ASSERT_EQ(r.status, 0) << describe(r);
+  EXPECT_TRUE(contains(r.out, "  0:  8192 16383  8192 16383")) << r.out;
+  EXPECT_TRUE(contains(r.out, "248:")) << r.out;
+  ProgramResult none = run_lumdaq({"--sim", "hestrel", "eeprom", "0", "dump"});
+  EXPECT_EQ(none.status, 1) << describe(none);
+  EXPECT_TRUE(contains(none.err, "has no serial calibration EEPROM")) << none.err;
+}
+
 // ------------------------------------------------------------------ the waveform stream
 TEST(LumdaqWave, PlaysTheWaveformAndReportsWhatItPlayed) {
   ProgramResult r = run_lumdaq(

@@ -101,3 +101,51 @@ TEST(DravelModel, ControlStatusAndAcquisition) {
 }
 
 }  // namespace
+
+namespace {
+// one software conversion of the model's programmed entry
+unsigned Convert(DravelModel& m) {
+  m.write(0x00, 2, 0);
+  (void)m.read(0x06, 2);
+  return m.read(0x00, 2);
+}
+double Average(DravelModel& m, unsigned n) {
+  double sum = 0;
+  for (unsigned i = 0; i < n; ++i) sum += Convert(m);
+  return sum / n;
+}
+}  // namespace
+
+TEST(DravelModel, CalibrationSourcesAndTrimsMoveTheReadings) {
+  DravelModel m(lumsim::dravel_variants()[0], 0xC306u);
+  m.write(0x06, 2, 0x8001);  // calibration sources, software trigger
+  m.write(0x04, 2, 0x0000);  // channel 0: 0 V
+  m.write(0x02, 1, 0);
+  EXPECT_NEAR(Average(m, 1000), 32768.0, 0.01) << "trims at their centres: an ideal board";
+  m.trim_path().term(0).centre = 100;  // bipolar offset: a quarter code per step
+  EXPECT_NEAR(Average(m, 1000), 32768.0 + 0.25 * 28, 0.01);
+  m.write(0x12, 2, 0x0000 + 100);
+  EXPECT_NEAR(Average(m, 1000), 32768.0, 0.01);
+  EXPECT_EQ(m.trim(0), 100);
+
+  m.write(0x04, 2, 0x0202);  // channel 2: the 5 V reference on 0-10 V
+  m.write(0x02, 1, 16);
+  EXPECT_NEAR(Average(m, 1000), 32768.0, 0.01);
+  m.trim_path().term(3).centre = 120;  // gain: half a code at full scale per step
+  EXPECT_NEAR(Average(m, 1000), 32768.0 * (1 + 0.25 / 32768 * 8), 0.01);
+
+  m.write(0x0E, 2, 0x0003);  // output 0: 0-10 V, looped back to channel 4
+  m.write(0x0A, 2, 32768);
+  m.trim_path().term(3).centre = 128;
+  m.write(0x04, 2, 0x0404);
+  m.write(0x02, 1, 16);
+  EXPECT_NEAR(Average(m, 1000), 32768.0, 0.01);
+  m.trim_path().term(7).centre = 100;  // unipolar offset falls as the trim rises
+  EXPECT_LT(m.ao_volts(0), 5.0);
+  EXPECT_NEAR(m.ao_volts(0), 5.0 - 28 * 5.0 / 65536, 1e-9);
+
+  m.write(0x06, 2, 0x0001);  // normal mode: the channel's own input, no dither
+  m.adc().set_voltage(4, 1.0);
+  m.write(0x02, 1, 0);
+  EXPECT_EQ(Convert(m), 39322u);
+}

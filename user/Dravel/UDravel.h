@@ -91,6 +91,10 @@ struct DEVICE_DATA {
   INT32U sample_rate;            /* requested rate */
   INT16U divisor1, divisor2;     /* pacer divisors */
   INT32U buf_locked;             /* 1 while the buffer is locked for a running acquisition */
+  /* the manual A/D calibration screen, per channel */
+  FP32 ad_decimal[16];           /* last averaged reading */
+  FP32 ad_voltage[16];           /* ... in volts */
+  FP32 ad_span[16];              /* span in volts of the range selected */
 };
 
 static inline DEVICE_DATA* Dev(PTR_T handle) { return reinterpret_cast<DEVICE_DATA*>(handle); }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "UDravel.h"
+#include "ao_control.h"
 #include "dravel_ao.h"
 
 namespace lum::dravel {
@@ -57,16 +58,9 @@ INT16U user_gp_aoscale(const DEVICE_DATA* dev, INT16U chan, FP32 value) {
 
 VOID user_gp_ao(DEVICE_DATA* dev, INT16U chan, INT16U code) {
   const INT32S fd = Fd(dev);
-  const unsigned sh = 8u * chan;
-  INT16U w = uInpw(fd, REG_AO_CONTROL);
-  w = (INT16U)(dev->ao_max_vol[chan] == 10.0f ? (w | (1u << sh)) : (w & ~(1u << sh)));
-  w = (INT16U)(dev->ao_min_vol[chan] >= 0.0f ? (w | (2u << sh)) : (w & ~(2u << sh)));
-  if (dev->ao_src[chan] == 1)
-    w = (INT16U)((w | (4u << sh)) & ~(1u << sh));
-  else
-    w = (INT16U)(w & ~(4u << sh));
   /* with the synchronous update off the codes must take effect at once again */
-  w = (INT16U)(dev->sync_flag ? (w | AO_SYNC_BITS) : (w & ~AO_SYNC_BITS));
+  const INT16U w = lum_ao_control_word(uInpw(fd, REG_AO_CONTROL), chan, dev->ao_max_vol[chan], dev->ao_min_vol[chan],
+                                       dev->ao_src[chan], dev->sync_flag);
   uOutpw(fd, REG_AO_CONTROL, w);
   uOutpw(fd, (INT16U)(REG_AO0 + 2 * chan), code);
 }

@@ -41,6 +41,7 @@ DLL_EXPORT INT32S DLL_ClearFlag(PTR_T, INT32U);
 DLL_EXPORT INT32S DLL_DioReadDIPorts(PTR_T, INT32U, INT32U, INT8U*);
 DLL_EXPORT INT32S DLL_DioWriteDOPorts(PTR_T, INT32U, INT32U, INT8U*);
 DLL_EXPORT INT32S DLL_DioReadDOPorts(PTR_T, INT32U, INT32U, INT8U*);
+DLL_EXPORT INT32S DLL_DeviceCalibrate(PTR_T);
 }
 
 namespace lum::dravel {
@@ -89,6 +90,7 @@ constexpr LumFidTable kFids = lum_fid_table({
     {136, fid_dio<DLL_DioReadDOPorts>()},
     {144, fid_record<DLL_AIVoltageIn>()},
     {145, fid_record<DLL_MAIVoltageIn>()},
+    {146, fid_noarg<DLL_DeviceCalibrate>()},
 });
 
 }  // namespace

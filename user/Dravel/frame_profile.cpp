@@ -68,7 +68,9 @@ constexpr LumProfile lum_profile = {
     .pacer = {.search = LUM_PACER_STANDARD, .ctrl_reg = dravel::REG_CONTROL, .ctrl_keep = dravel::CTRL_KEEP, .preclear_reg = -1,
               .width = 8, .timer_ctrl = dravel::REG_TIMER_CTRL, .reg_d1 = dravel::REG_COUNTER1, .reg_d2 = dravel::REG_COUNTER2,
               .cw_d1 = 0x74, .cw_d2 = 0xB4, .control_words_first = 0, .park = LUM_PARK_ARG_MINUS1},
-    .console = {.echo = 0, .sleeptime = 1.0f, .hide_cursor = 0, .ignore_sigint = 0, .cell_width = 20},
+    /* Ctrl+C is not ignored: it ends the process, with the terminal restored first */
+    .console = {.echo = 0, .sleeptime = 1.0f, .hide_cursor = 0, .ignore_sigint = 0, .cell_width = 20,
+                .restore_on_sigint = 1},
     .dio = dravel::kDio,
     .ndio = sizeof dravel::kDio / sizeof dravel::kDio[0],
     .event = &dravel::kEvents,

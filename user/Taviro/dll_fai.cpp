@@ -21,8 +21,7 @@ VOID PacerSetup(DEVICE_DATA* privdata, INT8U rate) {
   lum_pacer_setup(&lum_profile, (INT32S)privdata->fd, rate, privdata->divisor1, privdata->divisor2);
 }
 
-/* bytes of `count` samples, or 0 when they would not fit the address space */
-static size_t SampleBytes(INT32U count) {
+size_t TavSampleBytes(INT32U count) {
 #if SIZE_MAX / 2 < UINT32_MAX
   if (count > SIZE_MAX / sizeof(INT16U)) return 0;
 #endif
@@ -43,10 +42,39 @@ typedef struct FaiRequest {
   INT16U intr_count;
 } FaiRequest;
 
-static INT32S MapStartError(int err) {
+INT32S TavStartError(int err) {
   if (err == EFAULT) return ERR_BAD_ADDRESS;
   if (err == EINVAL) return ERR_INVALID_PARAM;
   return ERR_DRIVER_IO;
+}
+
+INT32S TavStartBusy(DEVICE_DATA* dev, INT8U scan) {
+  const INT32S fd = (INT32S)dev->fd;
+  if (kBoard.fai_busy_request) {
+    INT8U status = 0;
+    if (ioctl(fd, scan ? LUM_IOC_INT_SCAN_BUSY : LUM_IOC_INT_BUSY, &status) != 0) return ERR_DRIVER_IO;
+    if (status != 0) return ERR_ACQUISITION_BUSY;
+  }
+  const INT16U source = (INT16U)(uInpw(fd, TAV_REG_CONTROL) & 0x07u);
+  if (source != 0) {
+    if (!scan && kBoard.fai_busy_source != 0 && source == kBoard.fai_busy_source) return ERR_ACQUISITION_BUSY;
+    return ERR_COUNTER_BUSY;
+  }
+  return ERR_NONE;
+}
+
+VOID TavCommitStart(DEVICE_DATA* dev, const TavAcquisition& a) {
+  dev->sample_rate = a.rate;
+  dev->user_buf = a.buffer;
+  dev->conv_num = a.count;
+  dev->int_cnt = a.intr_count;
+  dev->cyclic = a.cyclic;
+  dev->clk_src = a.clk_src;
+  dev->trig_mode = a.trig_mode;
+  dev->divisor1 = a.divisor1;
+  dev->divisor2 = a.divisor2;
+  dev->half_fifo_size = a.half_fifo;
+  dev->fai_running = 1;
 }
 
 /*
@@ -56,16 +84,8 @@ static INT32S MapStartError(int err) {
  */
 static INT32S FaiStart(DEVICE_DATA* dev, const FaiRequest* rq) {
   const INT32S fd = (INT32S)dev->fd;
-  if (kBoard.fai_busy_request) {
-    INT8U status = 0;
-    if (ioctl(fd, rq->scan ? LUM_IOC_INT_SCAN_BUSY : LUM_IOC_INT_BUSY, &status) != 0) return ERR_DRIVER_IO;
-    if (status != 0) return ERR_ACQUISITION_BUSY;
-  }
-  const INT16U source = (INT16U)(uInpw(fd, TAV_REG_CONTROL) & 0x07u);
-  if (source != 0) {
-    if (!rq->scan && kBoard.fai_busy_source != 0 && source == kBoard.fai_busy_source) return ERR_ACQUISITION_BUSY;
-    return ERR_COUNTER_BUSY;
-  }
+  INT32S rc = TavStartBusy(dev, rq->scan);
+  if (rc != ERR_NONE) return rc;
 
   INT16U d1 = 0, d2 = 0;
   GetPacerRate(TAV_PACER_CLOCK_MHZ, rq->rate, &d1, &d2);
@@ -84,7 +104,7 @@ static INT32S FaiStart(DEVICE_DATA* dev, const FaiRequest* rq) {
   }
   if (rq->buffer == NULL || ((uintptr_t)rq->buffer & 1u)) return ERR_NULL_POINTER;
   const INT32U per_scan = rq->scan ? rq->nchan : 1u;
-  const size_t bytes = SampleBytes(rq->count);
+  const size_t bytes = TavSampleBytes(rq->count);
   if (rq->count == 0 || (rq->count & 1u) || rq->count % per_scan || rq->count % half_fifo || bytes == 0)
     return ERR_INVALID_TRANSFER_RANGE;
 
@@ -95,7 +115,7 @@ static INT32S FaiStart(DEVICE_DATA* dev, const FaiRequest* rq) {
     for (INT32U i = 0; i < 2 && kBoard.fai_single_ctrl[i] != 0; i++)
       uOutpw(fd, TAV_REG_CONTROL, (INT16U)(uInpw(fd, TAV_REG_CONTROL) & kBoard.fai_single_ctrl[i]));
   }
-  INT32S rc = AIRangeSet((PTR_T)dev, rq->start, (INT16U)per_scan, rq->gains, 0);
+  rc = AIRangeSet((PTR_T)dev, rq->start, (INT16U)per_scan, rq->gains, 0);
   if (rc != ERR_NONE) return rc;
 
   lum_int_user req;
@@ -110,23 +130,11 @@ static INT32S FaiStart(DEVICE_DATA* dev, const FaiRequest* rq) {
   req.userptr = rq->buffer;
   req.half_fifo_size = half_fifo;
 
-  /* the kernel fills the buffer from its interrupt handler: it stays locked while the
-   * acquisition runs, and is given back at once when the start is refused */
-  (void)mlock(rq->buffer, bytes);
-  ScopeExit unlock{[&] { (void)munlock(rq->buffer, bytes); }};
-  if (ioctl(fd, rq->scan ? LUM_IOC_INT_SCAN_START : LUM_IOC_INT_START, &req) < 0) return MapStartError(errno);
-  unlock.release();
-
-  dev->sample_rate = rq->rate;
-  dev->user_buf = rq->buffer;
-  dev->conv_num = rq->count;
-  dev->int_cnt = rq->intr_count;
-  dev->cyclic = rq->cyclic;
-  dev->clk_src = rq->trig_src;
-  dev->divisor1 = d1;
-  dev->divisor2 = d2;
-  dev->half_fifo_size = half_fifo;
-  dev->fai_running = 1;
+  rc = TavIssueStart(fd, rq->scan ? LUM_IOC_INT_SCAN_START : LUM_IOC_INT_START, &req, rq->buffer, bytes);
+  if (rc != ERR_NONE) return rc;
+  TavCommitStart(dev, {.rate = rq->rate, .buffer = rq->buffer, .count = rq->count, .intr_count = rq->intr_count,
+                       .cyclic = rq->cyclic, .clk_src = rq->trig_src, .trig_mode = 0, .divisor1 = d1,
+                       .divisor2 = d2, .half_fifo = half_fifo});
   return ERR_NONE;
 }
 
@@ -205,7 +213,7 @@ DLL_EXPORT INT32S DLL_FAITerminate(PTR_T phandle) {
   /* counters 1 and 2: mode 4, BCD, count 0 */
   lum_timer_set(&lum_profile.port, fd, TAV_REG_TIMER_CTRL, TAV_REG_COUNTER1, 0x79, 0);
   lum_timer_set(&lum_profile.port, fd, TAV_REG_TIMER_CTRL, TAV_REG_COUNTER2, 0xB9, 0);
-  if (dev->user_buf != NULL && dev->conv_num != 0) (void)munlock(dev->user_buf, SampleBytes(dev->conv_num));
+  if (dev->user_buf != NULL && dev->conv_num != 0) (void)munlock(dev->user_buf, TavSampleBytes(dev->conv_num));
   return ERR_NONE;
 }
 

@@ -58,6 +58,7 @@ typedef struct DEVICE_DATA {
   INT16U cyclic;
   INT16U int_cnt;
   INT16U half_fifo_size;
+  INT16U trig_mode; /* DMA start: the trigger mode asked for */
 
   /* analog output, per channel */
   FP32 ao_max_vol[2];
@@ -65,6 +66,7 @@ typedef struct DEVICE_DATA {
   INT16U ao_src[2];
   INT8U output_type[2];
   AORANGESET ao_range_set[2];
+  INT16U sync_flag; /* outputs wait for the synchronous-update strobe (boards that have it) */
 
   /* counters, index = counter number (only 0 is used) */
   INT32U first_count[3];

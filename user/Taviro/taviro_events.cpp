@@ -3,19 +3,6 @@
 
 namespace lum::taviro {
 
-static const INT32U kEnableTypes[] = {EVT_AI_GENERAL, EVT_AI_TERMINATED, EVT_AI_OVERRUN,
-                                      EVT_AI_LOW_HALF_READY, EVT_AI_HIGH_HALF_READY, EVT_NONE};
-/* a check also takes type 0 */
-static const INT32U kCheckTypes[] = {0, EVT_AI_GENERAL, EVT_AI_TERMINATED, EVT_AI_OVERRUN,
-                                     EVT_AI_LOW_HALF_READY, EVT_AI_HIGH_HALF_READY, EVT_NONE};
-/* only the overrun flag is the caller's to clear */
-static const INT32U kClearTypes[] = {EVT_AI_OVERRUN};
-
-constexpr LumEventPolicy taviro_events = {
-    .enable = {.types = LUM_TYPES(kEnableTypes), .fail = ERR_DRIVER_IO},
-    .check = {.types = LUM_TYPES(kCheckTypes), .fail = ERR_DRIVER_IO},
-    .clear = {.types = LUM_TYPES(kClearTypes), .fail = ERR_DRIVER_IO},
-    .wait_map = LUM_WAIT_MAP_STANDARD,
-};
+constexpr LumEventPolicy taviro_events = taviro_event_policy(LUM_EVT_FAIL_CODE);
 
 }  // namespace lum::taviro

@@ -8,9 +8,29 @@
 
 #include <span>
 
+#include "event.h"
 #include "taviro_core.h"
 
 namespace lum::taviro {
+
+inline constexpr INT32U kTavEnableTypes[] = {EVT_AI_GENERAL, EVT_AI_TERMINATED, EVT_AI_OVERRUN,
+                                             EVT_AI_LOW_HALF_READY, EVT_AI_HIGH_HALF_READY, EVT_NONE};
+/* a check also takes type 0 */
+inline constexpr INT32U kTavCheckTypes[] = {0, EVT_AI_GENERAL, EVT_AI_TERMINATED, EVT_AI_OVERRUN,
+                                            EVT_AI_LOW_HALF_READY, EVT_AI_HIGH_HALF_READY, EVT_NONE};
+/* only the overrun flag is the caller's to clear */
+inline constexpr INT32U kTavClearTypes[] = {EVT_AI_OVERRUN};
+
+/* the events of the Taviro design: a refused enable or clear answers 101; a refused check
+ * answers as `check_fail` says (101, or the request's own value) */
+constexpr LumEventPolicy taviro_event_policy(LumEvtFail check_fail) {
+  return LumEventPolicy{
+      .enable = {.types = LUM_TYPES(kTavEnableTypes), .fail = ERR_DRIVER_IO},
+      .check = {.types = LUM_TYPES(kTavCheckTypes), .fail_kind = check_fail, .fail = ERR_DRIVER_IO},
+      .clear = {.types = LUM_TYPES(kTavClearTypes), .fail = ERR_DRIVER_IO},
+      .wait_map = LUM_WAIT_MAP_STANDARD,
+  };
+}
 
 /* acquisition events: enable, check and clear as the Taviro design serves them (taviro_events.cpp) */
 extern LUM_HIDDEN const LumEventPolicy taviro_events;

@@ -65,4 +65,60 @@ INT32S TavPropAORange(DEVICE_DATA* dev, const AORANGESET* rec) {
   return ERR_NONE;
 }
 
+const AORANGESET tav_ao_ranges_16bit[4] = {
+    {4, 0, 0, 0, 5.0f, 0.0f},
+    {4, 0, 0, 0, 10.0f, 0.0f},
+    {4, 0, 0, 0, 5.0f, -5.0f},
+    {4, 0, 0, 0, 10.0f, -10.0f},
+};
+
+INT32S TavGive32(PT_DeviceGetParam* p, INT32U value) { return SetUserBuf(p->pData, p->Length, 4, &value); }
+
+INT8U TavIsBoardProperty(INT16U id) {
+  static const INT16U ids[] = {PROP_AI_CHAN_CONFIG, PROP_PACER_RATE,    PROP_AI_FIFO_SIZE,  PROP_AO_RANGE_LIST,
+                               PROP_AO_CHAN_RANGE,  PROP_DI_CHAN_COUNT, PROP_DI_PORT_COUNT, PROP_FEATURE_FLAGS,
+                               PROP_MAX_AI_RATE,    PROP_DO_CHAN_COUNT, PROP_DO_PORT_COUNT};
+  for (size_t i = 0; i < sizeof ids / sizeof ids[0]; i++)
+    if (ids[i] == id) return 1;
+  return 0;
+}
+
+/* the stored range of the output the caller's record names, with the number of ranges */
+static INT32S GetChanRange(const DEVICE_DATA* dev, const TavPropBoard& b, PT_DeviceGetParam* p) {
+  AORANGESET rec;
+  INT32S rc = GetUserBuf(p->pData, *p->Length, sizeof rec, &rec);
+  if (rc != ERR_NONE) return rc;
+  if (rec.usChan >= b.ao_channels) return ERR_INVALID_CHANNEL;
+  AORANGESET out = dev->ao_range_set[rec.usChan];
+  out.usGainCount = b.n_ao_ranges;
+  return SetUserBuf(p->pData, p->Length, sizeof out, &out);
+}
+
+INT32S TavBoardProperty(const DEVICE_DATA* dev, const TavPropBoard& b, PT_DeviceGetParam* p) {
+  switch (p->nID) {
+    case PROP_AI_CHAN_CONFIG:
+      return TavGive32(p, dev->sd_mask & b.chan_config_mask);
+    case PROP_PACER_RATE:
+      return TavGive32(p, dev->sample_rate);
+    case PROP_AI_FIFO_SIZE:
+      return TavGive32(p, b.fifo_size);
+    case PROP_AO_RANGE_LIST:
+      return SetUserBuf(p->pData, p->Length, (INT32U)(b.n_ao_ranges * sizeof(AORANGESET)), b.ao_ranges);
+    case PROP_AO_CHAN_RANGE:
+      return GetChanRange(dev, b, p);
+    case PROP_DI_CHAN_COUNT:
+    case PROP_DO_CHAN_COUNT:
+      return TavGive32(p, b.dio_channels);
+    case PROP_DI_PORT_COUNT:
+    case PROP_DO_PORT_COUNT:
+      return TavGive32(p, b.dio_ports);
+    case PROP_FEATURE_FLAGS:
+      return TavGive32(p, b.feature_flags);
+    case PROP_MAX_AI_RATE:
+      return TavGive32(p, b.max_ai_rate);
+    default:
+      return ERR_PROPERTY_NOT_SUPPORTED;
+  }
+}
+
 }  // namespace lum::taviro
