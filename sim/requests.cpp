@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "shared_state.h"
+#include "kernel_property_source.h"
 #include "sim_internal.h"
 
 namespace lumsim {
@@ -280,16 +281,29 @@ int usb_table_request(Ctx& c) {
 int get_param_request(Ctx& c) {
   if (!c.arg) return EFAULT;
   PT_DeviceGetParam p = load<PT_DeviceGetParam>(c.arg);
-  auto it = c.dev.props.find(p.nID);
-  if (it == c.dev.props.end()) return EINVAL;
+  // a property the board itself serves (the Ostrav's cold-junction words) comes first
+  std::vector<uint8_t> board_value;
+  const std::vector<uint8_t>* value = nullptr;
+  if (auto* src = dynamic_cast<KernelPropertySource*>(c.dev.board.get())) {
+    int err = 0;
+    if (src->kernel_property(p.nID, &board_value, &err)) {
+      if (err) return err;
+      value = &board_value;
+    }
+  }
+  if (value == nullptr) {
+    auto it = c.dev.props.find(p.nID);
+    if (it == c.dev.props.end()) return EINVAL;
+    value = &it->second;
+  }
   if (!p.Length) return EFAULT;
-  INT32U size = INT32U(it->second.size());
+  INT32U size = INT32U(value->size());
   if (!p.pData) {  // size query
     *p.Length = size;
     return 0;
   }
   if (*p.Length < size) return EINVAL;
-  std::memcpy(p.pData, it->second.data(), size);
+  std::memcpy(p.pData, value->data(), size);
   *p.Length = size;
   return 0;
 }

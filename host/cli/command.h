@@ -28,5 +28,6 @@ const Command* find_command(const std::string& name);
 extern const Command kListCommand, kInfoCommand, kPortCommand, kAiCommand, kPropsCommand, kPropCommand,
     kScanCommand, kDioCommand, kWaitCommand, kAoCommand, kCounterCommand, kCalibrateCommand, kEepromCommand;
 extern const Command kWaveCommand;  // waveform stream of the output boards
+extern const Command kTempCommand;  // thermocouple readings of the Ostrav module
 
 }  // namespace lumdaq

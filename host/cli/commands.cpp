@@ -7,7 +7,7 @@ const std::vector<Command>& commands() {
       kListCommand, kInfoCommand,  kPropsCommand,   kPropCommand,     kPortCommand, kAiCommand,
       kScanCommand, kAoCommand,    kDioCommand,     kCounterCommand,  kWaitCommand, kCalibrateCommand,
       kEepromCommand,
-      kWaveCommand,
+      kWaveCommand, kTempCommand,
   };
   return all;
 }

@@ -11,6 +11,7 @@
 #include "kalvor_model.h"
 #include "lorvek_model.h"
 #include "mirsk_model.h"
+#include "ostrav_model.h"
 #include "pendrak_model.h"
 #include "sarnel_model.h"
 #include "quorvel_model.h"
@@ -80,6 +81,9 @@ const std::vector<ModelInfo>& models() {
       {"eskran_hdu", 0xA100u, 32, "Eskran HDU: 16 inputs (12 bit), one 12-bit output, DIO, 8254", &make_eskran_model},
       {"eskran_hgu", 0xA102u, 32, "Eskran HGU: 16 high-gain inputs (12 bit), one 12-bit output, DIO, 8254",
        &make_eskran_model},
+      // Ostrav USB thermocouple module
+      {"ostrav", 0xD508u, 0, "Ostrav USB: 8 thermocouple/voltage/current inputs (16 bit), cold junction, DIO",
+       &make_ostrav_model},
       // analog-output boards (drv_fennix)
       {"fennix", 0xC320u, 16, "Fennix: 4 outputs (12 bit), range per channel", &make_fennix_model},
       {"hestrel", 0xC323u, 64, "Hestrel: 8 outputs (16 bit), calibration controller, 2 DI + 2 DO ports",

@@ -23,6 +23,7 @@ struct Row {
   uint8_t status;   // forms (bit per UsbForm) on which the OUT is a command with status
   bool asks_answer;
   bool answer;
+  uint8_t polled = 0;  // forms on which the answer is polled: read again until ready, its command still open
 };
 
 // The module protocol: number, direction, length per form (A, M, N, O).
@@ -37,8 +38,8 @@ constexpr Row kRows[] = {
     {2, 1, false, 4, 6, 6, X, kAMN, false, false},   // one input's gain
     {2, 2, false, 4, 4, 4, X, 0, true, false},       // start one conversion
     {2, 3, true, 8, 8, 8, X, 0, false, true},        // its result
-    {2, 4, false, 6, 8, 8, 6, 0, true, false},       // start consecutive conversions
-    {2, 5, true, 68, 68, 68, 68, 0, false, true},    // their results
+    {2, 4, false, 6, 8, 8, 6, kO, true, false},      // start consecutive conversions (Ostrav: then a status)
+    {2, 5, true, 68, 68, 68, 68, 0, false, true, kO},  // their results (Ostrav: polled until ready)
     {2, 6, false, 36, 40, 40, 36, kAll, false, false},  // gains of consecutive inputs
     {2, 7, false, 24, 24, 24, X, kAMN, false, false},   // arm a paced single input
     {2, 8, false, 4, 4, 4, X, 0, false, false},         // stop the acquisition
@@ -212,8 +213,10 @@ int UsbFirmware::transfer(UsbTransfer& t, uint8_t* data) {
   if (row->answer) {
     if (shared_->paired_pid != t.pid || shared_->paired_tid != tid)
       ++shared_->interleave_violations;
-    shared_->paired_pid = 0;
-    shared_->paired_tid = 0;
+    if (!(row->polled >> f & 1)) {
+      shared_->paired_pid = 0;
+      shared_->paired_tid = 0;
+    }
   }
   std::vector<uint8_t> answer(t.length, 0);
   if (t.request == 127 && t.value == 3) {

@@ -18,14 +18,17 @@
 // (its calibration circuit, gorvath_cal_circuit.h); for the Lorvek boards lv:<pair>.<field>=<value>
 // (pga, bipolar, unipolar or gain; coarse_step, coarse_zero, fine_step or fine_zero: a trim of its
 // front end, lorvek_front_end.h) and lv:dead (conversions never arrive); for the Eskran boards
-// loopback (the output drives input 0).
+// loopback (the output drives input 0); for the Ostrav module usbstatus=<group>/<command>:<status>
+// (the status every such command leaves), tc=<input>:<type>:<celsius> (a thermocouple, type 0..7
+// as J K S T B R E N) and bias=<celsius> (the cold-junction sensor's error).
 //
 // The board config is a LUMDAQ_SIM entry body ("taviro", "taviro,type=0x1C301", ...).
 // Report dir: `reglog` holds the register log of the run, written at exit; on a Gorvath board
 // `trims` lists the trim results written ("channel range kind trim"), the status polls and the
 // calibration lines as left; on a Dravel board `dravel` lists "trim <n> <value>" for the twelve
 // trims, then "ao_control", "ao_code <c>" and "ao_volts <c>" as left; on a Lorvek board `board` holds "control <value>" and
-// the eight trims ("trim <n> <value>").
+// the eight trims ("trim <n> <value>"); on the Ostrav module `usblog` lists its transfers
+// ("<group>/<command> <payload bytes in hex>").
 // Control: lines appended to <report dir>/control are carried out at the utility's next key
 // wait (on the utility's own thread, between two of its board accesses):
 //   volt <channel> <volts>   the simulated input voltage of a channel
@@ -66,6 +69,7 @@
 
 #include "dravel_model.h"
 #include "eskran_model.h"
+#include "ostrav_model.h"
 
 namespace {
 
@@ -76,6 +80,49 @@ size_t g_done = 0;     // control lines carried out
 PTR_T g_handle = 0;    // the open device (reachable until exit)
 
 lumsim::EskranModel* eskran() { return dynamic_cast<lumsim::EskranModel*>(lumsim::board(kNode)); }
+lumsim::OstravModel* ostrav() { return dynamic_cast<lumsim::OstravModel*>(lumsim::board(kNode)); }
+
+// An Ostrav start-up option; false when it is not one or does not apply.
+bool apply_ostrav_option(const char* arg) {
+  lumsim::OstravModel* o = ostrav();
+  if (!o) return false;
+  unsigned group = 0, command = 0, status = 0, input = 0, type = 0;
+  double v = 0;
+  if (std::sscanf(arg, "usbstatus=%u/%u:%u", &group, &command, &status) == 3) {
+    lumsim::UsbFault f;
+    f.group = uint8_t(group);
+    f.command = uint16_t(command);
+    f.status = status;
+    o->inject(f);
+    return true;
+  }
+  if (std::sscanf(arg, "tc=%u:%u:%lf", &input, &type, &v) == 3) {
+    o->set_thermocouple(input, static_cast<lumsim::Thermocouple>(type), v);
+    return true;
+  }
+  if (std::sscanf(arg, "bias=%lf", &v) == 1) {
+    o->set_sensor_bias(v);
+    return true;
+  }
+  return false;
+}
+
+void write_usblog() {
+  lumsim::OstravModel* o = ostrav();
+  if (!o) return;
+  std::ofstream out(g_dir + "/usblog.tmp");
+  for (const lumsim::UsbTransfer& t : o->transfers()) {
+    out << unsigned(t.request) << '/' << t.value << ' ';
+    for (uint8_t b : t.bytes) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%02x", b);
+      out << hex;
+    }
+    out << '\n';
+  }
+  out.close();
+  std::rename((g_dir + "/usblog.tmp").c_str(), (g_dir + "/usblog").c_str());
+}
 lumsim::DravelModel* dravel() { return dynamic_cast<lumsim::DravelModel*>(lumsim::board(kNode)); }
 
 bool set_voltage(unsigned channel, double volts) {
@@ -270,6 +317,7 @@ bool apply_option(const char* arg) {
   if (std::strncmp(arg, "cal=", 4) == 0) return set_up_circuit(arg + 4);
   if (std::strncmp(arg, "lv:", 3) == 0) return set_up_lorvek(arg + 3);
   if (std::strncmp(arg, "dtrim=", 6) == 0 || std::strcmp(arg, "stuck") == 0) return set_up_dravel(arg);
+  if (apply_ostrav_option(arg)) return true;
 #ifdef CALIB_HAVE_TAVIRO_MODEL
   if (std::strncmp(arg, "fe:", 3) == 0) {
     const char* eq = std::strchr(arg, '=');
@@ -318,6 +366,7 @@ void dump_at_exit() {
   write_lorvek_board();
   write_dravel();
   write_reglog("reglog");
+  write_usblog();
 }
 
 void carry_out(const std::string& line) {
