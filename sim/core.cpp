@@ -295,6 +295,10 @@ void log_request(Request&& r, bool unexpected) {
   l.unexpected.push_back(unexpected);
 }
 
+bool request_log_on() {
+  return g_logging.load(std::memory_order_relaxed) && !g_writes_only.load(std::memory_order_relaxed);
+}
+
 void log_reg(const std::string& path, uint32_t offset, unsigned width, bool write, uint32_t value) {
   if (!g_logging.load(std::memory_order_relaxed)) return;
   if (!write && g_writes_only.load(std::memory_order_relaxed)) return;

@@ -394,15 +394,30 @@ long sim_ioctl(Descriptor& d, unsigned long code, uintptr_t arg) {
   std::lock_guard<std::recursive_mutex> lk(dev.mu);
   Request r;
   r.seq = next_seq();
-  r.fd = d.fd;
-  r.path = d.path;
-  r.code = code;
-  r.arg = arg;
-  r.record = copy_record(code, arg);
+  // With the request log off only unexpected requests are kept: the record as it arrived is
+  // copied to the stack and becomes a logged Request only for those (no allocation otherwise).
+  const bool logged = request_log_on();
+  const size_t rsize = record_size(code);
+  uint8_t arrived[256];
+  const bool on_stack = !logged && rsize <= sizeof arrived;
+  size_t arrived_n = 0;
+  if (on_stack) {
+    if (rsize != 0 && arg != 0 && !(code == LUM_IOC_CLEAR_FLAG && clear_flag_by_value(arg))) {
+      std::memcpy(arrived, reinterpret_cast<const void*>(arg), rsize);
+      arrived_n = rsize;
+    }
+  } else {
+    r.record = copy_record(code, arg);
+  }
+  const uint8_t* rec = on_stack ? arrived : r.record.data();
+  const size_t rec_n = on_stack ? arrived_n : r.record.size();
 
   int64_t port = -1;
-  if ((code == LUM_IOC_PORT_READ || code == LUM_IOC_PORT_WRITE) && r.record.size() == sizeof(PT_PortOperation))
-    port = r.as<PT_PortOperation>().PortNumber;
+  if ((code == LUM_IOC_PORT_READ || code == LUM_IOC_PORT_WRITE) && rec_n == sizeof(PT_PortOperation)) {
+    PT_PortOperation op;
+    std::memcpy(&op, rec, sizeof op);
+    port = op.PortNumber;
+  }
 
   Ctx c{dev, d, code, arg};
   long ret = 0;
@@ -412,11 +427,18 @@ long sim_ioctl(Descriptor& d, unsigned long code, uintptr_t arg) {
     ret = err ? -1 : 0;
   }
   if (!known_code(code)) c.unexpected = true;
-  r.after = copy_record(code, arg);
-  r.result = ret;
-  r.err = ret != 0 ? err : 0;
   if (ret != 0) d.last_errno = err;
-  log_request(std::move(r), c.unexpected);
+  if (!on_stack || c.unexpected) {
+    r.fd = d.fd;
+    r.path = d.path;
+    r.code = code;
+    r.arg = arg;
+    if (on_stack) r.record.assign(arrived, arrived + arrived_n);
+    r.after = copy_record(code, arg);
+    r.result = ret;
+    r.err = ret != 0 ? err : 0;
+    log_request(std::move(r), c.unexpected);
+  }
   if (ret != 0) errno = err;
   return ret;
 }

@@ -132,6 +132,7 @@ void usb_table_reset();
 // ------------------------------------------------------------------ logs and faults
 uint64_t next_seq();
 void log_request(Request&& r, bool unexpected);
+bool request_log_on();  // every request is logged (else only unexpected ones)
 void log_reg(const std::string& path, uint32_t offset, unsigned width, bool write, uint32_t value);
 void log_lock(bool lock, const void* addr, size_t len);
 // Checks the injected faults for one request; on a hit fills ret/err and returns true.
