@@ -3,6 +3,8 @@
 // reading (DLL_AIBinaryIn, one conversion through the port requests) with logging off.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,21 +62,27 @@ void BM_EngineOneChannel(benchmark::State& state) {
     if (lumsim::advance(kNode, kStep) != kStep) state.SkipWithError("advance stopped");
     benchmark::ClobberMemory();
   }
+  // the engine against a memcpy of the same samples (best of alternating rounds) and against
+  // the board's own rate (how much faster than real time a stepped run goes)
+  std::vector<INT16U> copy(kStep);
+  double best_engine = 1e9, best_copy = 1e9;
+  for (int round = 0; round < 10; round++) {
+    auto t0 = std::chrono::steady_clock::now();
+    lumsim::advance(kNode, kStep);
+    auto t1 = std::chrono::steady_clock::now();
+    for (int k = 0; k < 64; k++) {
+      std::memcpy(copy.data(), buf.data(), kStep * sizeof(INT16U));
+      benchmark::ClobberMemory();
+    }
+    auto t2 = std::chrono::steady_clock::now();
+    best_engine = std::min(best_engine, std::chrono::duration<double>(t1 - t0).count());
+    best_copy = std::min(best_copy, std::chrono::duration<double>(t2 - t1).count() / 64);
+  }
   o.plug->entry(129, o.handle, 0);
   state.SetItemsProcessed(state.iterations() * kStep);
-  state.counters["x_board_rate"] =
-      benchmark::Counter(double(kStep) / kRate, benchmark::Counter::kIsIterationInvariantRate);
-}
-
-// The reference: a memcpy of the same samples.
-void BM_EngineReferenceMemcpy(benchmark::State& state) {
-  std::vector<INT16U> a(kStep, 0x1234), b(kStep);
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), kStep * sizeof(INT16U));
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kStep);
+  state.counters["Msamples_per_s"] = double(kStep) / best_engine / 1e6;
+  state.counters["per_memcpy"] = best_engine / best_copy;
+  state.counters["x_board_rate"] = double(kStep) / best_engine / kRate;
 }
 
 // One polled reading with logging off: the plug-in's protocol plus the simulator's requests.
@@ -88,7 +96,6 @@ void BM_PolledReading(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_EngineReferenceMemcpy);
 BENCHMARK(BM_EngineOneChannel);
 BENCHMARK(BM_PolledReading);
 

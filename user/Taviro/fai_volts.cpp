@@ -18,7 +18,7 @@
 #include "taviro_core.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "taviro_ai.h"
@@ -83,6 +83,27 @@ static inline VOID Convert8(const INT16U* src, FP32* out, __m128i mask, __m128 b
 }
 #endif
 
+#if defined(__SSE2__)
+/* The wider path, taken where the processor has AVX2 (chosen at run time; the baseline stays
+ * SSE2): eight codes widened to 32 bits at once, the same exact arithmetic. Converts whole
+ * periods of `count` and returns how many samples it did. */
+__attribute__((target("avx2"))) static INT32U ConvertPeriodsAvx2(const INT16U* src, FP32* out, INT32U count,
+                                                                 INT16U mask, const VoltPattern* p) {
+  const __m256i vmask = _mm256_set1_epi32(mask);
+  const __m256i magic = _mm256_set1_epi32(0x4B000000); /* the single 2^23 */
+  INT32U i = 0;
+  for (; i + p->period <= count; i += p->period) {
+    for (INT32U j = 0; j < p->period; j += TAV_BLOCK) {
+      const __m256i codes =
+          _mm256_and_si256(_mm256_cvtepu16_epi32(_mm_loadu_si128((const __m128i*)(src + i + j))), vmask);
+      const __m256 v = _mm256_sub_ps(_mm256_castsi256_ps(_mm256_or_si256(codes, magic)), _mm256_loadu_ps(&p->bias[j]));
+      _mm256_storeu_ps(out + i + j, _mm256_mul_ps(v, _mm256_loadu_ps(&p->step[j])));
+    }
+  }
+  return i;
+}
+#endif
+
 INT32S TavTransferVolts(DEVICE_DATA* dev, INT32U start, INT32U count, FP32* out) {
   if (FindVariant(dev->device_type) == NULL) return ERR_BOARD_NOT_SUPPORTED;
   const INT16U* src = dev->user_buf + start;
@@ -105,6 +126,8 @@ INT32S TavTransferVolts(DEVICE_DATA* dev, INT32U start, INT32U count, FP32* out)
   /* one path for every scan length: a period at a time, two blocks per step */
   INT32U i = 0;
 #if defined(__SSE2__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) i = ConvertPeriodsAvx2(src, out, count, mask, &p);
   const __m128i vmask = _mm_set1_epi16((short)mask);
   for (; i + p.period <= count; i += p.period) {
     for (INT32U j = 0; j < p.period; j += TAV_STEP) {
