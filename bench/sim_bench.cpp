@@ -96,8 +96,24 @@ void BM_PolledReading(benchmark::State& state) {
   }
 }
 
+// The same with the scaling (DLL_AIVoltageIn).
+void BM_PolledVoltage(benchmark::State& state) {
+  Open o("taviro");
+  FP32 volts = 0;
+  PT_AIVoltageIn in{};
+  in.chan = 0;
+  in.gain = 0;
+  in.TrigMode = 0;
+  in.voltage = &volts;
+  for (auto _ : state) {
+    if (o.plug->entry(7, o.handle, reinterpret_cast<PTR_T>(&in)) != 0) state.SkipWithError("reading failed");
+    benchmark::DoNotOptimize(volts);
+  }
+}
+
 BENCHMARK(BM_EngineOneChannel);
 BENCHMARK(BM_PolledReading);
+BENCHMARK(BM_PolledVoltage);
 
 }  // namespace
 
