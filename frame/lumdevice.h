@@ -144,6 +144,9 @@ extern "C" {
 #define BOARD_DRAVEL_L 0x1C306u
 /* Gorvath waveform output board */
 #define BOARD_GORVATH 0xC321u
+/* Lorvek 64-channel input boards (drv_lorvek) */
+#define BOARD_LORVEK 0xC347u
+#define BOARD_LORVEK_B 0xE347u
 /* Eskran boards */
 #define BOARD_ESKRAN_HDU 0xA100u
 #define BOARD_ESKRAN_HGU 0xA102u

@@ -42,6 +42,13 @@ DravelModel::DravelModel(const QueueBoardVariant& variant, uint32_t device_type)
   adc_.set_voltage(2, 1.25);
   for (unsigned c = 3; c < variant.converter.channels; ++c) adc_.set_voltage(c, 0.1 * c);
   adc_.set_input_override([this](unsigned channel, double* volts) { return calibration_source(channel, volts); });
+  if (variant.trimmed_front_end && trims_.size() >= 8) {
+    front_end_.nominal_trims(trims_.data());
+    adc_.set_front_end([this](double volts, uint8_t range_byte) {
+      return front_end_.volts(trims_.data(), volts, adc_.full_scale(range_byte), (range_byte & 0x10) != 0);
+    });
+    return;
+  }
   adc_.set_front_end([this](double volts, uint8_t range_byte) {
     return cal_.input(volts, (range_byte & 0x10) != 0, adc_.full_scale(range_byte));
   });
@@ -139,10 +146,10 @@ void DravelModel::write_byte(uint32_t offset, uint8_t value) {
       adc_.write_range(value);
       break;
     case 0x04:
-      adc_.set_start(value & 0x0Fu);
+      adc_.set_start(value % variant_.converter.channels);
       break;
     case 0x05:
-      adc_.set_stop(value & 0x0Fu);
+      adc_.set_stop(value % variant_.converter.channels);
       break;
     case 0x06:
       set_control(uint16_t((control_ & 0xFF00) | value));

@@ -8,7 +8,8 @@
 //         while control bits 0-2 are 1
 //   0x02  write: range byte (code, 0x10 unipolar, 0x20 differential) for the queue entries
 //         from the start to the stop channel
-//   0x04, 0x05  write: queue start and stop channel (low 4 bits); writing 0x04 resets the scan
+//   0x04, 0x05  write: queue start and stop channel (modulo the channel count: the low 4 bits
+//         on the Dravel, 6 on the Lorvek); writing 0x04 resets the scan
 //         pointer. A word write to 0x04 sets both.
 //   0x06  control, word or byte (a byte write changes the low byte): bits 0-2 conversion
 //         trigger (0 idle, 1 software, 2 pacer, 0x0C external single conversions), bit 6 counter
@@ -45,6 +46,7 @@
 
 #include "board_model.h"
 #include "dravel_trims.h"
+#include "lorvek_front_end.h"
 #include "queue_converter.h"
 #include "timer8254.h"
 
@@ -61,6 +63,8 @@ struct QueueBoardVariant {
   unsigned trims;              // trims addressed through 0x12
   double counter_clock_hz;     // counter 0's internal clock
   double pacer_base_hz;        // counters 1 and 2
+  bool trimmed_front_end = false;  // the trims shape the analog path as lorvek_front_end.h says
+                               // (else as dravel_trims.h says)
 };
 const QueueBoardVariant* dravel_variant(uint32_t device_type);
 const std::vector<QueueBoardVariant>& dravel_variants();
@@ -68,6 +72,9 @@ const std::vector<QueueBoardVariant>& dravel_variants();
 class DravelModel : public BoardModel {
  public:
   explicit DravelModel(const QueueBoardVariant& variant, uint32_t device_type);
+  // the converter's hooks point back at this board: it is never copied
+  DravelModel(const DravelModel&) = delete;
+  DravelModel& operator=(const DravelModel&) = delete;
 
   // ---- BoardModel
   uint32_t read(uint32_t offset, unsigned width) override;
@@ -113,6 +120,7 @@ class DravelModel : public BoardModel {
   // what the trims correct: their errors and slopes, settable by tests
   DravelTrims& trim_path() { return cal_; }
   const DravelTrims& trim_path() const { return cal_; }
+  LorvekFrontEnd& front_end() { return front_end_; }  // what the trims do (trimmed_front_end boards)
   void set_reference(double volts) { vref_ = volts; }  // the calibration reference (VR1)
   bool calibration_mode() const { return (control_ & kCalibrationSource) != 0; }
 
@@ -148,6 +156,7 @@ class DravelModel : public BoardModel {
   uint8_t di_[2] = {0, 0}, do_[2] = {0, 0};
   std::vector<uint8_t> trims_;
   DravelTrims cal_;
+  LorvekFrontEnd front_end_;
   double vref_ = 5.0;
   bool dither_outside_cal_ = false;  // the converter's dither as set before calibration mode
 

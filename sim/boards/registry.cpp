@@ -9,6 +9,7 @@
 #include "ivaro_model.h"
 #include "jexil_model.h"
 #include "kalvor_model.h"
+#include "lorvek_model.h"
 #include "mirsk_model.h"
 #include "pendrak_model.h"
 #include "sarnel_model.h"
@@ -31,6 +32,13 @@ template <size_t I>
 std::unique_ptr<BoardModel> make_dravel_variant(uint32_t device_type) {
   const QueueBoardVariant* v = dravel_variant(device_type);
   return std::make_unique<DravelModel>(v ? *v : dravel_variants()[I], device_type);
+}
+
+// A Lorvek board: the variant of the node's device type, else the entry's own variant.
+template <size_t I>
+std::unique_ptr<BoardModel> make_lorvek_variant(uint32_t device_type) {
+  const QueueBoardVariant* v = lorvek_variant(device_type);
+  return std::make_unique<DravelModel>(v ? *v : lorvek_variants()[I], device_type);
 }
 
 }  // namespace
@@ -63,6 +71,10 @@ const std::vector<ModelInfo>& models() {
        &make_dravel_variant<1>},
       {"gorvath", 0xC321u, 64, "Gorvath: 4 outputs (12 bit), waveform stream, DIO, 8254, calibration circuit",
        &make_gorvath_model},
+      {"lorvek", 0xC347u, 32, "Lorvek: 64 inputs (16 bit) with channel table, interrupt and DMA acquisition, trims",
+       &make_lorvek_variant<0>},
+      {"lorvek_b", 0xE347u, 32, "Lorvek B: 64 inputs (16 bit) with channel table, DMA acquisition, trims",
+       &make_lorvek_variant<1>},
       // Eskran boards
       {"eskran_hdu", 0xA100u, 32, "Eskran HDU: 16 inputs (12 bit), one 12-bit output, DIO, 8254", &make_eskran_model},
       {"eskran_hgu", 0xA102u, 32, "Eskran HGU: 16 high-gain inputs (12 bit), one 12-bit output, DIO, 8254",

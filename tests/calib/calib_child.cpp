@@ -15,14 +15,17 @@
 // for the Dravel boards dtrim=<n>:<centre>[:<slope>] (where trim n corrects its error,
 // dravel_trims.h) and stuck (no conversion ever completes);
 // for the Gorvath board cal=unstable|never_ready|ready_cycles=<n>|drift=<ch>:<range>|busy=<polls>
-// (its calibration circuit, gorvath_cal_circuit.h); for the Eskran boards loopback (the output
-// drives input 0).
+// (its calibration circuit, gorvath_cal_circuit.h); for the Lorvek boards lv:<pair>.<field>=<value>
+// (pga, bipolar, unipolar or gain; coarse_step, coarse_zero, fine_step or fine_zero: a trim of its
+// front end, lorvek_front_end.h) and lv:dead (conversions never arrive); for the Eskran boards
+// loopback (the output drives input 0).
 //
 // The board config is a LUMDAQ_SIM entry body ("taviro", "taviro,type=0x1C301", ...).
 // Report dir: `reglog` holds the register log of the run, written at exit; on a Gorvath board
 // `trims` lists the trim results written ("channel range kind trim"), the status polls and the
 // calibration lines as left; on a Dravel board `dravel` lists "trim <n> <value>" for the twelve
-// trims, then "ao_control", "ao_code <c>" and "ao_volts <c>" as left.
+// trims, then "ao_control", "ao_code <c>" and "ao_volts <c>" as left; on a Lorvek board `board` holds "control <value>" and
+// the eight trims ("trim <n> <value>").
 // Control: lines appended to <report dir>/control are carried out at the utility's next key
 // wait (on the utility's own thread, between two of its board accesses):
 //   volt <channel> <volts>   the simulated input voltage of a channel
@@ -53,6 +56,10 @@
 #include "kalvor_model.h"
 #include "taviro_model.h"
 #define CALIB_HAVE_TAVIRO_MODEL 1
+#endif
+#if __has_include("lorvek_model.h")
+#include "lorvek_model.h"
+#define CALIB_HAVE_LORVEK_MODEL 1
 #endif
 #include <climits>
 #include <cstring>
@@ -87,7 +94,7 @@ bool set_voltage(unsigned channel, double volts) {
   }
   // every board of these tests is a Taviro family model but the plain register file
   lumsim::BoardModel* b = lumsim::board(kNode);
-  if (b && g_board.rfind("plain", 0) != 0) {
+  if (b && g_board.rfind("plain", 0) != 0 && g_board.rfind("lorvek", 0) != 0) {
     static_cast<lumsim::TaviroModel*>(b)->set_voltage(channel, volts);
     return true;
   }
@@ -162,6 +169,52 @@ bool set_up_circuit(const std::string&) { return false; }
 void write_trims() {}
 #endif
 
+// Lorvek boards: a trim of the front end or a dead converter (lv:...), and the board at exit.
+#ifdef CALIB_HAVE_LORVEK_MODEL
+lumsim::DravelModel* lorvek() {
+  if (g_board.rfind("lorvek", 0) != 0) return nullptr;
+  return static_cast<lumsim::DravelModel*>(lumsim::board(kNode));
+}
+
+bool set_up_lorvek(const std::string& knob) {
+  lumsim::DravelModel* m = lorvek();
+  if (!m) return false;
+  if (knob == "dead") {
+    m->adc().set_latency(UINT_MAX);
+    return true;
+  }
+  lumsim::LorvekFrontEnd& fe = m->front_end();
+  const std::pair<const char*, lumsim::TrimPair*> pairs[] = {
+      {"pga", &fe.pga}, {"bipolar", &fe.bipolar}, {"unipolar", &fe.unipolar}, {"gain", &fe.gain}};
+  const size_t dot = knob.find('.'), eq = knob.find('=');
+  if (dot == std::string::npos || eq == std::string::npos || eq < dot) return false;
+  const std::string pair = knob.substr(0, dot), field = knob.substr(dot + 1, eq - dot - 1);
+  const double v = std::atof(knob.c_str() + eq + 1);
+  for (const auto& p : pairs) {
+    if (pair != p.first) continue;
+    if (field == "coarse_step") p.second->coarse_step = v;
+    else if (field == "coarse_zero") p.second->coarse_zero = v;
+    else if (field == "fine_step") p.second->fine_step = v;
+    else if (field == "fine_zero") p.second->fine_zero = v;
+    else return false;
+    return true;
+  }
+  return false;
+}
+
+void write_lorvek_board() {
+  lumsim::DravelModel* m = lorvek();
+  if (!m) return;
+  std::ofstream out(g_dir + "/board.tmp");
+  out << "control " << m->control() << '\n';
+  for (unsigned n = 0; n < 8; ++n) out << "trim " << n << ' ' << unsigned(m->trim(n)) << '\n';
+  out.close();
+  std::rename((g_dir + "/board.tmp").c_str(), (g_dir + "/board").c_str());
+}
+#else
+bool set_up_lorvek(const std::string&) { return false; }
+void write_lorvek_board() {}
+#endif
 // Dravel boards: the errors the trims correct, and at exit the trims and outputs as left.
 
 bool set_up_dravel(const char* arg) {
@@ -215,6 +268,7 @@ bool apply_option(const char* arg) {
     return true;
   }
   if (std::strncmp(arg, "cal=", 4) == 0) return set_up_circuit(arg + 4);
+  if (std::strncmp(arg, "lv:", 3) == 0) return set_up_lorvek(arg + 3);
   if (std::strncmp(arg, "dtrim=", 6) == 0 || std::strcmp(arg, "stuck") == 0) return set_up_dravel(arg);
 #ifdef CALIB_HAVE_TAVIRO_MODEL
   if (std::strncmp(arg, "fe:", 3) == 0) {
@@ -261,6 +315,7 @@ void write_reglog(const std::string& name) {
 
 void dump_at_exit() {
   write_trims();
+  write_lorvek_board();
   write_dravel();
   write_reglog("reglog");
 }
