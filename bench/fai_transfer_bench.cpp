@@ -1,6 +1,7 @@
 // DLL_FAITransfer of one buffer half: volts against the raw copy, for scans of 1, 4 and 16
 // channels. The acquisition runs in stepped mode on the simulated Taviro board (interrupt scan)
-// or the Dravel board (DMA, 16-bit samples): one half is acquired, then the same half is
+// or the Dravel board (DMA, 16-bit samples), and on the Mirsk and Nevrel USB modules (paced
+// scan through their firmware): one half is acquired, then the same half is
 // transferred again and again.
 #include <benchmark/benchmark.h>
 
@@ -23,9 +24,12 @@ struct Board {
   const char* model;
   const char* plugin;
   bool dma;  // DLL_FAIDmaExStart instead of DLL_FAIIntScanStart
+  INT16U odd_gain = 16;  // the gain code of the odd scan positions (a unipolar range where there is one)
 };
 constexpr Board kTaviro{"taviro", "drv_taviro", false};
 constexpr Board kDravel{"dravel", "drv_dravel", true};
+constexpr Board kMirsk{"mirsk", "drv_mirsk", false, 1};
+constexpr Board kNevrel{"nevrel", "drv_nevrel", false};
 
 struct Session {
   const lumtest::Plugin* plug = nullptr;
@@ -41,7 +45,7 @@ struct Session {
     plug = &lumtest::plugin(board.plugin);
     if (plug->entry(0, reinterpret_cast<PTR_T>(&handle), reinterpret_cast<PTR_T>(kNode)) != 0) fail("open");
     std::vector<INT16U> gains(nchans);
-    for (INT16U k = 0; k < nchans; k++) gains[k] = (k % 2) ? 16 : static_cast<INT16U>(k % 5);
+    for (INT16U k = 0; k < nchans; k++) gains[k] = (k % 2) ? board.odd_gain : static_cast<INT16U>(k % 5);
     if (board.dma ? start_dma(gains) : start_scan(gains)) fail("start");
     lumsim::advance(kNode, kCount / 2);
   }
@@ -123,10 +127,19 @@ void BM_TransferVolts(benchmark::State& state) { Transfer(state, kTaviro, 1); }
 void BM_DravelDmaRaw(benchmark::State& state) { Transfer(state, kDravel, 0); }
 void BM_DravelDmaVolts(benchmark::State& state) { Transfer(state, kDravel, 1); }
 
+void BM_MirskRaw(benchmark::State& state) { Transfer(state, kMirsk, 0); }
+void BM_MirskVolts(benchmark::State& state) { Transfer(state, kMirsk, 1); }
+void BM_NevrelRaw(benchmark::State& state) { Transfer(state, kNevrel, 0); }
+void BM_NevrelVolts(benchmark::State& state) { Transfer(state, kNevrel, 1); }
+
 BENCHMARK(BM_TransferRaw)->Arg(1)->Arg(4)->Arg(16);
 BENCHMARK(BM_TransferVolts)->Arg(1)->Arg(4)->Arg(16);
 BENCHMARK(BM_DravelDmaRaw)->Arg(1)->Arg(16);
 BENCHMARK(BM_DravelDmaVolts)->Arg(1)->Arg(16);
+BENCHMARK(BM_MirskRaw)->Arg(1)->Arg(16);
+BENCHMARK(BM_MirskVolts)->Arg(1)->Arg(16);
+BENCHMARK(BM_NevrelRaw)->Arg(1)->Arg(16);
+BENCHMARK(BM_NevrelVolts)->Arg(1)->Arg(16);
 
 }  // namespace
 

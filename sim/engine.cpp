@@ -31,6 +31,10 @@
 // takes the halves whose last sample the window holds (their ready flags clear) and writes the
 // overrun flag through the record's `overrun` pointer when there is one.
 //
+// A board that is an AcquisitionGate (acq_gate.h) decides when its samples come: none before
+// its firmware is armed and started, one per clock edge on an external clock; and it may keep
+// the status at "running" after a stop while its firmware drains.
+//
 // Timing: stepped by default (advance() delivers exactly the samples asked for); in real-time
 // mode the device's worker produces samples at the board's pacer rate (or the requested
 // sample rate), in whole blocks, following the simulator's clock (virtual or real).
@@ -38,6 +42,7 @@
 
 #include <cstring>
 
+#include "acq_gate.h"
 #include "sim_internal.h"
 
 namespace lumsim {
@@ -50,6 +55,8 @@ struct EventSet {
 };
 const EventSet kInputEvents{EVT_AI_TERMINATED, EVT_AI_OVERRUN, EVT_AI_LOW_HALF_READY, EVT_AI_HIGH_HALF_READY};
 const EventSet kOutputEvents{0x2004u, 0x2005u, 0x2007u, 0x2006u};
+
+AcquisitionGate* gate_of(Device& dev) { return dynamic_cast<AcquisitionGate*>(dev.board.get()); }
 
 // Moves one sample between the buffer and the board (v: the converted sample for input) and
 // keeps flags, events and the position.
@@ -187,7 +194,9 @@ void acq_stop(Device& dev) {
 uint32_t acq_advance(Device& dev, uint32_t samples) {
   Session& s = dev.acq;
   uint32_t produced = 0;
+  AcquisitionGate* gate = gate_of(dev);
   while (produced < samples && s.running) {
+    if (gate && !s.output && !gate->sample_ready()) break;  // the module has no sample yet
     if (s.output) {
       step(dev, 0);
       ++produced;
@@ -234,7 +243,8 @@ void acq_fill_check(Device& dev, PT_FAICheck* out) {
   const Session& s = dev.acq;
   std::memset(out, 0, sizeof *out);
   out->ActiveBuf = (s.n != 0 && s.pos >= s.n / 2) ? 1 : 0;
-  out->stopped = s.running ? 0 : 1;
+  const AcquisitionGate* gate = gate_of(dev);
+  out->stopped = (s.running || (gate && gate->draining())) ? 0 : 1;
   out->retrieved = INT32U(s.total);
   out->overrun = s.overrun ? 1 : 0;
   out->HalfReady = INT16U((s.low_ready ? 1 : 0) | (s.high_ready ? 2 : 0));

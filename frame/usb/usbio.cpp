@@ -168,4 +168,13 @@ INT32S UsbReadPlain(const UsbChannel* dev, UsbRequest in, VOID* answer, INT16U a
   return USBCtrlIn(dev, in.group, in.command, 0, static_cast<INT8U*>(answer), answer_length);
 }
 
+INT32S UsbSendPlain(const UsbChannel* dev, UsbRequest out, const VOID* payload, INT16U length, bool locked) {
+  if (dev == nullptr) return ERR_INVALID_HANDLE;
+  INT8U* bytes = static_cast<INT8U*>(const_cast<VOID*>(payload));
+  if (!locked) return USBCtrlOut(dev, out.group, out.command, 0, bytes, length);
+  SemaHold lock(dev->semid);
+  if (!lock.held()) return ERR_DRIVER_IO;
+  return USBCtrlOut(dev, out.group, out.command, 0, bytes, length);
+}
+
 }  // namespace lum

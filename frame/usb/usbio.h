@@ -82,6 +82,8 @@ INT32S UsbCmdAnswer(const UsbChannel* dev, UsbRequest out, const VOID* payload, 
                     VOID* answer, INT16U answer_length);
 /* One IN request, under the board lock when `locked` (else without it). */
 INT32S UsbReadPlain(const UsbChannel* dev, UsbRequest in, VOID* answer, INT16U answer_length, bool locked);
+/* One OUT request without a status, under the board lock when `locked` (else without it). */
+INT32S UsbSendPlain(const UsbChannel* dev, UsbRequest out, const VOID* payload, INT16U length, bool locked);
 
 }  // namespace lum
 

@@ -41,6 +41,19 @@ struct MirskModel::State {
   uint32_t base_clk;
   uint32_t stop_flags;
   uint8_t version[64];
+  // paced acquisition: what the last 2/7 or 2/9 armed, and where the run is
+  MirskModel::Armed armed;
+  uint16_t acq_input[16], acq_gain[16];  // per scan position
+  uint16_t acq_num;
+  bool ext_clock;
+  uint32_t clock_edges;   // external edges not yet converted
+  double acq_rate;
+  bool go;                // 2/48 arrived since the arm
+  bool kernel_running;    // the kernel runs an acquisition of the armed kind
+  bool stopping_missed;   // the next 2/8 is missed
+  uint32_t drain_blocks, drain_left;
+  bool pattern;
+  uint32_t index;         // samples converted since the kernel start
 };
 
 namespace {
@@ -135,6 +148,92 @@ double MirskModel::meter(unsigned ao) const {
   return r.min + s_->ao_code[ao] * (r.max - r.min) / steps;
 }
 
+// ------------------------------------------------------------------ paced acquisition
+
+// 2/7 (one input) or 2/9 (a scan): the status of the arm request.
+uint32_t MirskModel::arm(bool scan, const uint8_t* p) {
+  const UsbWire& w = wire();
+  const bool pairs = form() != UsbForm::A;
+  const uint16_t first = w.get16(p, 0);
+  const uint32_t conv = w.get32(p, 8);
+  if (conv == 0 || (conv & 1u)) return 2;
+  uint16_t num = 1;
+  uint16_t gains[16] = {};
+  if (scan) {
+    num = w.get16(p, 2);
+    if (first >= 16 || num == 0 || num > 16) return 2;
+    const size_t at = pairs ? 24 : 20;
+    for (unsigned k = 0; k < 16; ++k) {
+      gains[k] = w.get16(p, at + 2 * k);
+      if (k < num && !gain_valid(gains[k])) return 2;
+      if (k >= num && gains[k] != 0) protocol_error();
+    }
+  } else {
+    gains[0] = w.get16(p, 2);
+    if (first >= 16 || !gain_valid(gains[0])) return 2;
+  }
+  if (pairs) s_->chancfg = w.get16(p, 20);
+  if (scan && pairs && w.get16(p, 22) != scan_stop(first, num)) {
+    protocol_error();
+    return 3;
+  }
+  unsigned in = paired(first) ? (first & ~1u) : first;
+  for (unsigned k = 0; k < num; ++k) {
+    s_->acq_input[k] = uint16_t(in);
+    s_->acq_gain[k] = gains[k];
+    in = (in + (paired(in) ? 2 : 1)) & 15;
+  }
+  s_->acq_num = num;
+  s_->ext_clock = w.get16(p, 4) != 0;
+  s_->clock_edges = 0;
+  s_->acq_rate = w.get32(p, 16);
+  s_->armed = scan ? Armed::Scan : Armed::Single;
+  s_->go = false;
+  s_->drain_left = 0;
+  return 0;
+}
+
+void MirskModel::acquisition_started(const AcqStart& a) {
+  UsbSharedLock lk(state_mutex());
+  const Armed wanted = a.code == LUM_IOC_INT_SCAN_START ? Armed::Scan : Armed::Single;
+  s_->kernel_running = s_->armed == wanted;  // another start kind gets no samples
+  s_->index = 0;
+}
+
+void MirskModel::acquisition_stopped(bool) {
+  UsbSharedLock lk(state_mutex());
+  s_->kernel_running = false;
+}
+
+double MirskModel::pacer_rate_hz() const {
+  UsbSharedLock lk(const_cast<MirskModel*>(this)->state_mutex());
+  return s_->armed == Armed::None ? 0.0 : s_->acq_rate;
+}
+
+bool MirskModel::sample_ready() {
+  UsbSharedLock lk(state_mutex());
+  const bool started = form() == UsbForm::A || s_->go;
+  if (!s_->kernel_running || s_->armed == Armed::None || !started) return false;
+  if (!s_->ext_clock) return true;
+  if (s_->clock_edges == 0) return false;
+  --s_->clock_edges;
+  return true;
+}
+
+bool MirskModel::draining() const {
+  UsbSharedLock lk(const_cast<MirskModel*>(this)->state_mutex());
+  return s_->drain_left > 0;
+}
+
+uint16_t MirskModel::convert_next() {
+  UsbSharedLock lk(state_mutex());
+  const unsigned pos = s_->acq_num ? s_->index % s_->acq_num : 0;
+  const uint16_t in = s_->acq_input[pos];
+  const uint32_t code = s_->pattern ? (uint32_t(in) << 8 | (s_->index & 0xFFu)) : convert(in, s_->acq_gain[pos]);
+  ++s_->index;
+  return uint16_t(code);
+}
+
 // ------------------------------------------------------------------ requests
 
 uint32_t MirskModel::handle_out(uint8_t group, uint16_t command, const uint8_t* p, uint16_t len) {
@@ -193,7 +292,27 @@ uint32_t MirskModel::handle_out(uint8_t group, uint16_t command, const uint8_t* 
     case 0x020A:
       s_->pacer = {w.get16(p, 0), w.get16(p, 2), w.get32(p, 4)};
       return 0;
-    case 0x0207: case 0x0208: case 0x0209: case 0x020B: case 0x0230:
+    case 0x0207:
+    case 0x0209:
+      return arm(command == 9, p);
+    case 0x0230:
+      if (form() == UsbForm::A) protocol_error();  // the first form converts without it
+      s_->go = true;
+      return 0;
+    case 0x0208:
+      if (s_->stopping_missed) {  // the module goes on converting and says so in 127/14
+        s_->stopping_missed = false;
+        s_->stop_flags |= 1u;
+        return 0;
+      }
+      s_->stop_flags &= ~1u;
+      if (form() == UsbForm::A && s_->armed != Armed::None) s_->drain_left = s_->drain_blocks;
+      s_->armed = Armed::None;
+      s_->go = false;
+      return 0;
+    case 0x020B:
+      if (form() != UsbForm::A) protocol_error();
+      if (s_->drain_left > 0) --s_->drain_left;
       return 0;
     case 0x0301: {  // configure one output
       const uint16_t chan = w.get16(p, 0), ref = w.get16(p, 2), range = w.get16(p, 4);
@@ -375,6 +494,16 @@ bool MirskModel::freq_running() const { LOCKED; return s_->freq_running; }
 uint32_t MirskModel::freq_context0() const { LOCKED; return s_->freq_ctx0; }
 int MirskModel::last_reset() const { LOCKED; return s_->last_reset; }
 MirskModel::Pacer MirskModel::pacer() const { LOCKED; return s_->pacer; }
+void MirskModel::set_pattern(bool on) { LOCKED; s_->pattern = on; }
+void MirskModel::fire_clock(uint32_t edges) { LOCKED; s_->clock_edges += edges; }
+void MirskModel::set_drain_blocks(uint32_t k) { LOCKED; s_->drain_blocks = k; }
+void MirskModel::miss_next_stop() { LOCKED; s_->stopping_missed = true; }
+MirskModel::Armed MirskModel::armed() const { LOCKED; return s_->armed; }
+bool MirskModel::converting() const {
+  LOCKED;
+  return s_->kernel_running && s_->armed != Armed::None && (form() == UsbForm::A || s_->go);
+}
+uint32_t MirskModel::drain_left() const { LOCKED; return s_->drain_left; }
 
 #undef LOCKED
 

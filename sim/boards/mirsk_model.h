@@ -16,7 +16,16 @@
 //   2/4   {0 start, 2 num, 4 trig[, 6 stop]} -> 2/5 {0 ret32, 4 code32[16]} in logical order;
 //         ret 2 for num outside 1..16, 3 for a stop input that does not close the scan
 //   2/6   {0 start, 2 num[, 4 chancfg, 6 stop], gains[16] at 4 (A) or 8}
-//   2/7, 2/9, 2/8, 2/11, 2/48: acquisition (accepted; the fast acquisition is not modelled here)
+//   2/7   arm one input {0 chan, 2 gain, 4 ext, 6 divisor, 8 conv32, 12 cyclic, 16 rate32,
+//         20 chancfg}: chan < 16, gain valid, conv nonzero and even, else status 2
+//   2/9   arm a scan {0 start, 2 num, 4 ext, 6 divisor, 8 conv32, 12 cyclic, 16 rate32, then
+//         gains[16] at 20 (A) or 20 chancfg, 22 stop, gains[16] at 24}: num 1..16, gains valid
+//         (else 2), stop closing the scan (else 3); gains beyond num must be 0
+//   2/48  start converting (M, N): samples flow once the kernel runs the acquisition too
+//   2/8   stop converting; M: a missed stop (test control) keeps converting and sets bit 0 of
+//         127/14 until the next 2/8; A: the firmware drains k blocks, one per 2/11, and the
+//         kernel reports the end only when they are gone
+//   2/11  drain one block (A)
 //   2/10  {0 timer clock, 2 divisor, 4 rate32} stored
 //   3/1   {0 chan, 2 ref, 4 range}          chan <= 1, ref 0, range 0..4, else status 2
 //   3/2   {0 chan, 2 code}                  chan <= 1, else status 2
@@ -35,11 +44,12 @@
 #include <memory>
 #include <string>
 
+#include "acq_gate.h"
 #include "usb_firmware.h"
 
 namespace lumsim {
 
-class MirskModel : public UsbFirmware {
+class MirskModel : public UsbFirmware, public AcquisitionGate {
  public:
   explicit MirskModel(UsbForm form);
 
@@ -57,6 +67,11 @@ class MirskModel : public UsbFirmware {
   void set_base_clock(uint32_t hz);
   void set_version(const uint8_t (&text)[64]);
   void set_stop_flags(uint32_t flags);
+  // paced acquisition: every sample is (input << 8) | (sample index & 0xFF) instead of a conversion
+  void set_pattern(bool on);
+  void fire_clock(uint32_t edges);         // edges of the external conversion clock
+  void set_drain_blocks(uint32_t k);       // blocks the first form drains after a stop
+  void miss_next_stop();                   // the next 2/8 does not stop the module (M)
 
   // ---- test observations
   double meter(unsigned ao) const;         // output voltage
@@ -80,12 +95,25 @@ class MirskModel : public UsbFirmware {
     uint32_t rate;
   };
   Pacer pacer() const;
+  enum class Armed : uint8_t { None, Single, Scan };
+  Armed armed() const;
+  bool converting() const;                 // armed, started, and the kernel runs the acquisition
+  uint32_t drain_left() const;
   unsigned bits() const { return form() == UsbForm::N ? 16u : 12u; }
 
   // the code a conversion of `input` gives at `gain` now
   uint32_t convert(unsigned input, uint16_t gain) const;
   std::string describe() const override;
   void use_demo_defaults() override;
+
+  // ---- acquisition (the engine's side)
+  uint16_t convert_next() override;
+  void acquisition_started(const AcqStart& a) override;
+  void acquisition_stopped(bool keep_source_bits) override;
+  double pacer_rate_hz() const override;
+  uint32_t half_fifo() const override { return 512; }
+  bool sample_ready() override;
+  bool draining() const override;
 
  protected:
   uint32_t handle_out(uint8_t group, uint16_t command, const uint8_t* p, uint16_t len) override;
@@ -97,6 +125,7 @@ class MirskModel : public UsbFirmware {
   double input_volts(unsigned input) const;
   bool paired(unsigned input) const;
   unsigned scan_stop(unsigned start, unsigned num) const;
+  uint32_t arm(bool scan, const uint8_t* p);
   State* s_;
 };
 

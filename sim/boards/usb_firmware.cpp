@@ -125,17 +125,22 @@ std::vector<UsbTransfer> UsbFirmware::transfers(uint8_t group, uint16_t command)
   return out;
 }
 
+// Every hook of the request counts the use. A hook for this very use (its n-th) applies ahead
+// of one for every use; of several, the first injected.
 const UsbFault* UsbFirmware::take_fault(uint8_t group, uint16_t command) {
+  const UsbFault* once = nullptr;
+  const UsbFault* every = nullptr;
   for (ArmedFault& a : faults_) {
     if (a.spent || a.f.group != group || a.f.command != command) continue;
     ++a.seen;
-    if (a.f.nth == 0) return &a.f;
-    if (a.seen == a.f.nth) {
+    if (a.f.nth == 0) {
+      if (!every) every = &a.f;
+    } else if (a.seen == a.f.nth) {
       a.spent = true;
-      return &a.f;
+      if (!once) once = &a.f;
     }
   }
-  return nullptr;
+  return once ? once : every;
 }
 
 int UsbFirmware::usb_control(uint8_t request_type, uint8_t request, uint16_t value, uint16_t index,

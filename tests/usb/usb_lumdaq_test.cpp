@@ -2,6 +2,8 @@
 // this test's private IPC namespace, so its board locks stay here).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "run_program.h"
 
 namespace {
@@ -49,6 +51,26 @@ TEST(LumdaqUsb, OutputsPortsAndCounters) {
     hosttest::ProgramResult r = hosttest::run_lumdaq(run.args);
     EXPECT_EQ(r.status, 0) << run.args[1] << " " << run.args[3] << ": " << r.err;
     EXPECT_TRUE(contains(r.out, run.says)) << r.out;
+  }
+}
+
+TEST(LumdaqUsb, ScansEachFormIntoACsvFile) {
+  for (const char* model : {"mirsk", "mirsk_a", "nevrel"}) {
+    const std::string csv = ::testing::TempDir() + "usb_scan_" + model + ".csv";
+    hosttest::ProgramResult r = hosttest::run_lumdaq(
+        {"--sim", model, "scan", "0", "--chans", "2", "--start", "2", "--rate", "20000", "--count", "2048", "--csv", csv});
+    EXPECT_EQ(r.status, 0) << model << ": " << r.err;
+    EXPECT_TRUE(contains(r.out, "2048 samples (1024 per channel), 0 overruns")) << r.out;
+    EXPECT_TRUE(contains(r.out, "ch2         -1.37")) << "the demo inputs step by 0.25 V: " << r.out;
+    std::FILE* f = std::fopen(csv.c_str(), "r");
+    ASSERT_NE(f, nullptr) << csv;
+    char line[128] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+    EXPECT_STREQ(line, "ch2,ch3\n");
+    int rows = 0;
+    while (std::fgets(line, sizeof line, f)) ++rows;
+    std::fclose(f);
+    EXPECT_EQ(rows, 1024);
   }
 }
 

@@ -397,7 +397,7 @@ TEST_P(Module, EventsPassAnyTypeToTheKernel) {
 
 TEST_P(Module, UnservedFunctionsAnswer27) {
   open_form(GetParam());
-  for (INT32U fid : {2u, 13u, 26u, 27u, 28u, 29u, 57u, 58u, 63u, 64u, 65u, 129u, 144u, 145u, 146u, 147u})
+  for (INT32U fid : {2u, 13u, 26u, 27u, 28u, 29u, 144u, 145u, 146u, 147u})
     EXPECT_EQ(plug->entry(fid, handle, 0), ERR_FUNCTION_NOT_SUPPORTED) << fid;
   EXPECT_TRUE(fw().transfers().empty());
 }

@@ -16,6 +16,11 @@
 
 /* the operations the plug-ins export (each defined in its dll_*.cpp) */
 extern "C" {
+INT32S DLL_FAIIntStart(PTR_T, PT_FAIIntStart*);
+INT32S DLL_FAIIntScanStart(PTR_T, PT_FAIIntScanStart*);
+INT32S DLL_FAICheck(PTR_T, PT_FAICheck*);
+INT32S DLL_FAITransfer(PTR_T, PT_FAITransfer*);
+INT32S DLL_FAIStop(PTR_T);
 INT32S DLL_DeviceOpen(INT8S* filename, PTR_T* phandle);
 INT32S DLL_DeviceClose(PTR_T* phandle);
 INT32S DLL_AIConfig(PTR_T, PT_AIConfig*);
@@ -64,6 +69,10 @@ struct FormInfo {
   INT32U ninfo126;
   bool max_rate_served;     /* property 46 (the board clock) */
   bool pulse_served;        /* a clock to count pulses with */
+  INT32U fai_single_max;    /* highest paced rate of a single-input acquisition */
+  INT32U fai_scan_max;      /* highest paced rate of a scan */
+  INT32U fai_rate_floor;    /* a paced rate must exceed this (0: any nonzero rate) */
+  bool fai_go;              /* the module converts only after the start request 2/48 */
 };
 
 /* The differences between the two plug-ins. */
@@ -91,6 +100,10 @@ struct UsbDaqTraits {
   bool prop2_requery;       /* property 2 repeats the device-information request */
   const char* prop17_msg;   /* printed with the record's length before property 17 is read, or null */
   bool set_len0_refused;    /* a set with Length 0 gives 10 */
+  bool scan_gains_first;    /* a scan start tests its gain codes before anything else (else after
+                               the settings are recorded) */
+  bool go_locked;           /* the start request 2/48 is sent under the board lock */
+  bool stop_module_first;   /* a stop tells the module (2/8) before the kernel (0x6108) */
 };
 
 /* the dialect of this plug-in (drv_mirsk or drv_nevrel) */
@@ -127,6 +140,11 @@ inline bool is_form_a(const DEVICE_DATA* dev) { return dev->form->form == UsbFor
 
 /* program the module pacer (2/10) */
 INT32S PacerSetup(DEVICE_DATA* dev, INT32U rate);
+/* the module clock the pacer divisor is computed for, in MHz */
+constexpr INT16U kModuleClockMHz = 10;
+
+/* the volts of a reading at a gain code (8 for a code the module does not have) */
+INT32S ScaleReading(INT16U raw, INT32U gain, FP32* volts);
 
 /* store an output range (no request is sent) */
 INT32S AORangeSet(DEVICE_DATA* dev, INT32U output_type, INT16U channel, INT16U ref_src, FP32 max_value,

@@ -15,7 +15,7 @@ static INT32S GetScaleInfo(INT32U gain, FP32* max_volt, INT16U* gain_offset) {
   return ERR_NONE;
 }
 
-static INT32S ScaleReading(INT16U raw, INT32U gain, FP32* volts) {
+INT32S ScaleReading(INT16U raw, INT32U gain, FP32* volts) {
   FP32 max_volt = 0;
   INT16U offset = 0;
   INT32S rc = GetScaleInfo(gain, &max_volt, &offset);

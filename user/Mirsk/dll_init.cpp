@@ -1,6 +1,5 @@
-/* Entry of drv_mirsk and drv_nevrel: the table of served function identifiers. The fast
- * acquisition (57, 58, 63, 64, 65, 129) and the calibration utility (146) are not in it yet, so
- * they answer 27 like every identifier the table does not name. */
+/* Entry of drv_mirsk and drv_nevrel: the table of served function identifiers. The calibration
+ * utility (146) is not in it yet, so it answers 27 like every identifier the table does not name. */
 #include "Mirsk.h"
 
 namespace lum::usbdaq {
@@ -25,11 +24,17 @@ constexpr LumFidTable kFids = lum_fid_table({
     {33, fid_record<DLL_CounterFreqRead>()},
     {34, fid_record<DLL_CounterPulseStart>()},
     {35, fid_value32<DLL_CounterReset>()},
+    {57, fid_record<DLL_FAIIntStart>()},
+    {58, fid_record<DLL_FAIIntScanStart>()},
+    {63, fid_record<DLL_FAICheck>()},
+    {64, fid_record<DLL_FAITransfer>()},
+    {65, fid_noarg<DLL_FAIStop>()},
     {77, fid_record<DLL_EnableEvent>()},
     {78, fid_record<DLL_CheckEvent>()},
     {108, fid_record<DLL_DeviceSetProperty>()},
     {109, fid_record<DLL_DeviceGetProperty>()},
     {118, fid_value32<DLL_ClearFlag>()},
+    {129, fid_noarg<DLL_FAIStop>()},
     {134, fid_dio<DLL_DioReadDIPorts>()},
     {135, fid_dio<DLL_DioWriteDOPorts>()},
     {136, fid_dio<DLL_DioReadDOPorts>()},

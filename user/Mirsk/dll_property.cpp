@@ -11,7 +11,6 @@
 
 namespace lum::usbdaq {
 
-constexpr INT16U kModuleClockMHz = 10;
 constexpr INT32U kFifoSize = 1024;
 
 /* the output range list (property 16), in the order of the range table */

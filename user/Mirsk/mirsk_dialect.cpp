@@ -32,6 +32,9 @@ constexpr UsbDaqTraits usb_traits = {
     .prop2_requery = true,
     .prop17_msg = "Lumetric: act len: %d\n",
     .set_len0_refused = true,
+    .scan_gains_first = false,
+    .go_locked = false,
+    .stop_module_first = false,
 };
 
 constexpr INT32U kDioTypes[] = {BOARD_MIRSK_A, BOARD_MIRSK};

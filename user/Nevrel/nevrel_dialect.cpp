@@ -34,6 +34,9 @@ constexpr UsbDaqTraits usb_traits = {
     .prop2_requery = false,
     .prop17_msg = nullptr,
     .set_len0_refused = false,
+    .scan_gains_first = true,
+    .go_locked = true,
+    .stop_module_first = true,
 };
 
 constexpr INT32U kDioTypes[] = {BOARD_NEVREL};
