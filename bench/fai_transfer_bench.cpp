@@ -5,6 +5,8 @@
 // transferred again and again.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -89,6 +91,16 @@ struct Session {
   }
 };
 
+// Seconds for `reps` transfers of one type.
+double Timed(Session& s, INT16U type, int reps) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int k = 0; k < reps; k++) {
+    s.transfer(type);
+    benchmark::ClobberMemory();
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
 void Transfer(benchmark::State& state, const Board& board, INT16U type) {
   Session s(board, static_cast<INT16U>(state.range(0)));
   for (auto _ : state) {
@@ -98,6 +110,16 @@ void Transfer(benchmark::State& state, const Board& board, INT16U type) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * (kCount / 2));
+  if (type != 0) {
+    // volts against the raw copy of the same half, in rounds that alternate the two so that
+    // a busy machine slows both alike; the best round of each counts
+    double best_raw = 1e9, best_volts = 1e9;
+    for (int round = 0; round < 20; round++) {
+      best_raw = std::min(best_raw, Timed(s, 0, 200));
+      best_volts = std::min(best_volts, Timed(s, type, 200));
+    }
+    state.counters["volts_per_raw"] = best_volts / best_raw;
+  }
 }
 
 void BM_TransferRaw(benchmark::State& state) { Transfer(state, kTaviro, 0); }

@@ -10,6 +10,7 @@
 #define LUM_FRAME_H
 
 #include <stddef.h>
+#include <sys/ioctl.h>
 
 #include <array>
 #include <utility>
@@ -228,10 +229,30 @@ struct LumProfile {
 inline LUM_DEVICE_HEAD* lum_head(PTR_T handle) { return reinterpret_cast<LUM_DEVICE_HEAD*>(handle); }
 
 /* ---------------------------------------------------------------- port channel (one request each) */
-INT32U lum_port_read(const LumPortPolicy* pol, INT32S fd, INT16U addr, INT32U width);
-VOID lum_port_write(const LumPortPolicy* pol, INT32S fd, INT16U addr, INT32U width, INT32U data);
+/* Inline: a polled reading is a handful of these, so the record is built in place, in one piece
+ * (it has no padding on either target), and the value travels in a 32-bit word (x86 is
+ * little-endian: the kernel's `width` bytes are its low bytes). The failure paths are out of line. */
+INT32U lum_port_read_failed(const LumPortPolicy* pol, INT32U width);  /* reports it; the fail value */
+VOID lum_port_write_failed(const LumPortPolicy* pol, INT32U width);
+
 /* one request moving `width` bytes at `data` (read: into it); 0, or -1 when the kernel refuses */
-INT32S lum_port_op(const LumPortPolicy* pol, INT32S fd, INT16U addr, INT32U width, INT8U write, VOID* data);
+inline INT32S lum_port_op(const LumPortPolicy* pol, INT32S fd, INT16U addr, INT32U width, INT8U write, VOID* data) {
+  PT_PortOperation op{pol->width_only ? 0 : (INT32S)(write ? (0x10u | width) : width), addr, data, width, 0};
+  return ioctl(fd, write ? LUM_IOC_PORT_WRITE : LUM_IOC_PORT_READ, &op) < 0 ? -1 : 0;
+}
+
+inline INT32U lum_port_read(const LumPortPolicy* pol, INT32S fd, INT16U addr, INT32U width) {
+  INT32U v = 0;
+  if (lum_port_op(pol, fd, addr, width, 0, &v) < 0) [[unlikely]]
+    return lum_port_read_failed(pol, width);
+  return width == 1 ? (v & 0xFFu) : width == 2 ? (v & 0xFFFFu) : v;
+}
+
+inline VOID lum_port_write(const LumPortPolicy* pol, INT32S fd, INT16U addr, INT32U width, INT32U data) {
+  if (lum_port_op(pol, fd, addr, width, 1, &data) < 0) [[unlikely]]
+    lum_port_write_failed(pol, width);
+}
+static_assert(sizeof(PT_PortOperation) == 4 * sizeof(INT32U) + sizeof(VOID*), "no padding in the port record");
 
 /* ---------------------------------------------------------------- open / close / raw ports */
 INT32S lum_device_open(const LumProfile* prof, INT8S* filename, PTR_T* phandle, size_t record_size);

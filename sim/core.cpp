@@ -323,6 +323,10 @@ void log_request(Request&& r, bool unexpected) {
   bound(l.unexpected, limit);
 }
 
+bool request_log_on() {
+  return g_logging.load(std::memory_order_relaxed) && !g_writes_only.load(std::memory_order_relaxed);
+}
+
 void log_reg(const std::string& path, uint32_t offset, unsigned width, bool write, uint32_t value) {
   const size_t limit = g_log_limit.load(std::memory_order_relaxed);
   if (limit == 0 || !g_logging.load(std::memory_order_relaxed)) return;

@@ -202,8 +202,12 @@ uint32_t acq_advance(Device& dev, uint32_t samples) {
       ++produced;
       continue;
     }
-    s.fifo.push_back(dev.board->convert_next());
     ++produced;
+    if (s.block == 1) {  // an interrupt per sample: straight into the buffer
+      step(dev, dev.board->convert_next());
+      continue;
+    }
+    s.fifo.push_back(dev.board->convert_next());
     if (s.fifo.size() >= s.block) deliver(dev);
   }
   return produced;

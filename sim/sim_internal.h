@@ -147,6 +147,7 @@ void usb_table_reset();
 uint64_t next_seq();
 bool logging_on();  // false: requests need no copies for the log
 void log_request(Request&& r, bool unexpected);
+bool request_log_on();  // every request is logged (else only unexpected ones)
 void log_reg(const std::string& path, uint32_t offset, unsigned width, bool write, uint32_t value);
 void log_lock(bool lock, const void* addr, size_t len);
 // Checks the injected faults for one request; on a hit fills ret/err and returns true.

@@ -40,6 +40,52 @@ inline double signal_at(const Signal& s, double t) {
   }
 }
 
+// A signal sampled at t0 + k / rate for increasing k (a paced acquisition), without a sin per
+// sample for a sine: a phasor turned by the angle of the last stride, taken back to the exact
+// value of signal_at every kAnchor samples and whenever the stride or the signal changes (the
+// rotations in between stay within about 1e-14 of the amplitude). Other kinds go to signal_at.
+class PacedSignal {
+ public:
+  double at(const Signal& s, double t0, double rate, uint64_t k) {
+    if (s.kind != Signal::Sine) return signal_at(s, t0 + double(k) / rate);
+    constexpr double kPi = 3.14159265358979323846;
+    const bool same = valid_ && t0 == t0_ && rate == rate_ && s.freq_hz == freq_ && k > k_;
+    if (same && k - k_ == stride_ && turns_ < kAnchor) {
+      const double sn = sin_ * rot_cos_ + cos_ * rot_sin_;
+      cos_ = cos_ * rot_cos_ - sin_ * rot_sin_;
+      sin_ = sn;
+      ++turns_;
+    } else {
+      if (same && k - k_ != stride_) {
+        stride_ = k - k_;
+        const double step = 2 * kPi * s.freq_hz * (double(stride_) / rate);
+        rot_sin_ = std::sin(step);
+        rot_cos_ = std::cos(step);
+      } else if (!same) {
+        stride_ = 0;  // the next call sets the stride
+      }
+      const double arg = 2 * kPi * s.freq_hz * (t0 + double(k) / rate);
+      sin_ = std::sin(arg);
+      cos_ = std::cos(arg);
+      turns_ = 0;
+      valid_ = true;
+      t0_ = t0;
+      rate_ = rate;
+      freq_ = s.freq_hz;
+    }
+    k_ = k;
+    return s.volts + s.amplitude * sin_;
+  }
+
+ private:
+  static constexpr unsigned kAnchor = 64;
+  bool valid_ = false;
+  double t0_ = 0, rate_ = 0, freq_ = 0;
+  uint64_t k_ = 0, stride_ = 0;
+  double sin_ = 0, cos_ = 1, rot_sin_ = 0, rot_cos_ = 1;
+  unsigned turns_ = 0;
+};
+
 // A reproducible value in [-1, 1] for conversion n (an integer hash, no state).
 inline double signal_noise_unit(uint32_t n) {
   uint32_t x = n * 0x9E3779B1u;

@@ -71,6 +71,7 @@ double TaviroModel::signal_time() const {
 
 double TaviroModel::input_volts(unsigned channel) const {
   if (loop_ao_ >= 0 && int(channel) == loop_ai_) return ao_volts(unsigned(loop_ao_));
+  if (acquiring_ && acq_rate_ > 0) return paced_[channel % 32].at(signal(channel), acq_t0_, acq_rate_, acq_index_);
   return signal_at(signal(channel), signal_time());
 }
 

@@ -218,6 +218,7 @@ class TaviroModel : public BoardModel, public SignalInputs, public DigitalLoopba
   double acq_t0_ = 0;
   uint64_t acq_index_ = 0;
   double acq_rate_ = 0;
+  mutable PacedSignal paced_[32];  // the inputs during an acquisition (a sine without sin per sample)
 
   unsigned dummy_reads_ = 0, conversions_ = 0, triggers_ = 0, ignored_triggers_ = 0;
   unsigned status_reads_ = 0;

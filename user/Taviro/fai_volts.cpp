@@ -3,7 +3,8 @@
  *
  * Sample i of the buffer comes from logical channel i mod num_chan of the programmed scan, so
  * the scale repeats with that period. The scales of one period are laid out once (repeated to a
- * multiple of eight samples), then the half is converted eight samples at a time.
+ * multiple of sixteen samples), then the half is converted sixteen samples at a time, the same
+ * way for every scan length.
  *
  * Exactness: with the offsets of GetScaleInfo the span (full scale - offset) is a power of two,
  * so step = max_volt / span is exact in single precision, (code - offset) is an exact integer
@@ -17,7 +18,7 @@
 #include "taviro_core.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "taviro_ai.h"
@@ -25,7 +26,8 @@
 namespace lum::taviro {
 
 #define TAV_BLOCK 8u
-#define TAV_PERIOD_MAX (TAV_MAX_CHANS * TAV_BLOCK)
+#define TAV_STEP (2u * TAV_BLOCK) /* samples per step of the conversion loop */
+#define TAV_PERIOD_MAX (TAV_MAX_CHANS * TAV_STEP)
 
 #define TAV_FLOAT_2P23 8388608.0f
 #define TAV_FLOAT_2P23_HI 0x4B00 /* high half of the single 2^23 */
@@ -34,7 +36,7 @@ typedef struct VoltPattern {
   INT32S off[TAV_PERIOD_MAX];
   FP32 bias[TAV_PERIOD_MAX]; /* 2^23 + offset */
   FP32 step[TAV_PERIOD_MAX];
-  INT32U period; /* a multiple of TAV_BLOCK and of the channel count */
+  INT32U period; /* a multiple of TAV_STEP and of the channel count */
 } VoltPattern;
 
 static INT32U Gcd(INT32U a, INT32U b) {
@@ -58,7 +60,7 @@ static INT8U BuildPattern(DEVICE_DATA* dev, INT32U n, INT32U phase, VoltPattern*
     off[k] = (INT32S)(INT16U)s.offset;
     step[k] = fstep;
   }
-  p->period = n * (TAV_BLOCK / Gcd(n, TAV_BLOCK));
+  p->period = n * (TAV_STEP / Gcd(n, TAV_STEP));
   for (INT32U j = 0, k = phase; j < p->period; j++) {
     p->off[j] = off[k];
     p->bias[j] = TAV_FLOAT_2P23 + (FP32)off[k];
@@ -81,6 +83,27 @@ static inline VOID Convert8(const INT16U* src, FP32* out, __m128i mask, __m128 b
 }
 #endif
 
+#if defined(__SSE2__)
+/* The wider path, taken where the processor has AVX2 (chosen at run time; the baseline stays
+ * SSE2): eight codes widened to 32 bits at once, the same exact arithmetic. Converts whole
+ * periods of `count` and returns how many samples it did. */
+__attribute__((target("avx2"))) static INT32U ConvertPeriodsAvx2(const INT16U* src, FP32* out, INT32U count,
+                                                                 INT16U mask, const VoltPattern* p) {
+  const __m256i vmask = _mm256_set1_epi32(mask);
+  const __m256i magic = _mm256_set1_epi32(0x4B000000); /* the single 2^23 */
+  INT32U i = 0;
+  for (; i + p->period <= count; i += p->period) {
+    for (INT32U j = 0; j < p->period; j += TAV_BLOCK) {
+      const __m256i codes =
+          _mm256_and_si256(_mm256_cvtepu16_epi32(_mm_loadu_si128((const __m128i*)(src + i + j))), vmask);
+      const __m256 v = _mm256_sub_ps(_mm256_castsi256_ps(_mm256_or_si256(codes, magic)), _mm256_loadu_ps(&p->bias[j]));
+      _mm256_storeu_ps(out + i + j, _mm256_mul_ps(v, _mm256_loadu_ps(&p->step[j])));
+    }
+  }
+  return i;
+}
+#endif
+
 INT32S TavTransferVolts(DEVICE_DATA* dev, INT32U start, INT32U count, FP32* out) {
   if (FindVariant(dev->device_type) == NULL) return ERR_BOARD_NOT_SUPPORTED;
   const INT16U* src = dev->user_buf + start;
@@ -100,22 +123,18 @@ INT32S TavTransferVolts(DEVICE_DATA* dev, INT32U start, INT32U count, FP32* out)
     return ERR_NONE;
   }
 
+  /* one path for every scan length: a period at a time, two blocks per step */
   INT32U i = 0;
 #if defined(__SSE2__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) i = ConvertPeriodsAvx2(src, out, count, mask, &p);
   const __m128i vmask = _mm_set1_epi16((short)mask);
-  if (p.period == TAV_BLOCK) {
-    /* the whole pattern fits one block: keep it in registers */
-    const __m128 b0 = _mm_loadu_ps(&p.bias[0]), b1 = _mm_loadu_ps(&p.bias[4]);
-    const __m128 s0 = _mm_loadu_ps(&p.step[0]), s1 = _mm_loadu_ps(&p.step[4]);
-    for (; i + 2 * TAV_BLOCK <= count; i += 2 * TAV_BLOCK) {
-      Convert8(src + i, out + i, vmask, b0, b1, s0, s1);
-      Convert8(src + i + TAV_BLOCK, out + i + TAV_BLOCK, vmask, b0, b1, s0, s1);
-    }
-  } else {
-    for (; i + p.period <= count; i += p.period) {
-      for (INT32U j = 0; j < p.period; j += TAV_BLOCK)
-        Convert8(src + i + j, out + i + j, vmask, _mm_loadu_ps(&p.bias[j]), _mm_loadu_ps(&p.bias[j + 4]),
-                 _mm_loadu_ps(&p.step[j]), _mm_loadu_ps(&p.step[j + 4]));
+  for (; i + p.period <= count; i += p.period) {
+    for (INT32U j = 0; j < p.period; j += TAV_STEP) {
+      Convert8(src + i + j, out + i + j, vmask, _mm_loadu_ps(&p.bias[j]), _mm_loadu_ps(&p.bias[j + 4]),
+               _mm_loadu_ps(&p.step[j]), _mm_loadu_ps(&p.step[j + 4]));
+      Convert8(src + i + j + 8, out + i + j + 8, vmask, _mm_loadu_ps(&p.bias[j + 8]), _mm_loadu_ps(&p.bias[j + 12]),
+               _mm_loadu_ps(&p.step[j + 8]), _mm_loadu_ps(&p.step[j + 12]));
     }
   }
 #endif
