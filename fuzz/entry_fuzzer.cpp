@@ -106,11 +106,15 @@ uint64_t real_usec() {
   return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
 }
 
+// An open may read a board's calibration memory bit by bit (the Ivaro's serial EEPROM is
+// thousands of register accesses, slow under the sanitizers): it gets ten seconds, every other
+// call one.
 template <class F>
 INT32S timed(uint32_t fid, F call) {
   const uint64_t t0 = real_usec();
   const INT32S rc = call();
-  if (real_usec() - t0 > 1000000u) finding("a call took over a second", fid);
+  const uint64_t limit = fid == 0 ? 10000000u : 1000000u;
+  if (real_usec() - t0 > limit) finding(fid == 0 ? "an open took over ten seconds" : "a call took over a second", fid);
   return rc;
 }
 
