@@ -4,7 +4,7 @@ set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 for p in cmake g++ g++-multilib make libncurses-dev lib32ncurses-dev libgtest-dev googletest \
-         libbenchmark-dev ncurses-bin ncurses-term tmux python3; do
+         libbenchmark-dev ncurses-bin ncurses-term tmux python3 clang libclang-rt-14-dev pkg-config; do
   have "$p" || need+=("$p")
 done
 if ((${#need[@]})); then
