@@ -1,6 +1,7 @@
 // lumdaq on the simulated USB modules, as the README shows it (run as a subprocess; it inherits
 // this test's private IPC namespace, so its board locks stay here).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -56,7 +57,7 @@ TEST(LumdaqUsb, OutputsPortsAndCounters) {
 
 TEST(LumdaqUsb, ScansEachFormIntoACsvFile) {
   for (const char* model : {"mirsk", "mirsk_a", "nevrel"}) {
-    const std::string csv = ::testing::TempDir() + "usb_scan_" + model + ".csv";
+    const std::string csv = ::testing::TempDir() + "usb_scan_" + model + "_" + std::to_string(getpid()) + ".csv";
     hosttest::ProgramResult r = hosttest::run_lumdaq(
         {"--sim", model, "scan", "0", "--chans", "2", "--start", "2", "--rate", "20000", "--count", "2048", "--csv", csv});
     EXPECT_EQ(r.status, 0) << model << ": " << r.err;
