@@ -30,7 +30,9 @@ const InputRange* range_of(uint16_t code) {
   return nullptr;
 }
 
-constexpr uint16_t kChlGainIndex = 0x210, kChlBurnoutEnable = 0x220, kChlBurnout = 0x230, kChlAction = 0x240;
+// the channel-status words' blocks (the burn-out enables are kept, not acted on)
+[[maybe_unused]] constexpr uint16_t kChlGainIndex = 0x210, kChlBurnoutEnable = 0x220, kChlBurnout = 0x230,
+                                    kChlAction = 0x240;
 constexpr size_t kEeWords = 1024;
 
 }  // namespace

@@ -17,8 +17,8 @@ constexpr const char* kMainTitle = "Lumetric: Ostrav Calibration Utility\n";
 constexpr const char* kMainLines[] = {
     "You need to calibrate only one channel (AI0).\n",
     "The other channels of Ostrav will be calibrated automatically.\n",
-    "NOTE: Please make sure that the JP1 on Ostrav is set to voltage input mode before you start voltage input "
-    "calibrating.\n",
+    ("NOTE: Please make sure that the JP1 on Ostrav is set to voltage input mode before you start voltage input "
+     "calibrating.\n"),
     "Please select your operation:\n",
     "1) A/D zero range calibration\n",
     "2) A/D full range calibration\n",
