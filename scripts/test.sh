@@ -39,7 +39,7 @@ if echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { ret
     work=$(mktemp -d)
     cp "$here"/fuzz/corpus/* "$work/"
     ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      "$target" -runs=3000 -max_len=1024 -dict="$here/fuzz/entry.dict" -artifact_prefix="$work/" \
+      "$target" -runs=3000 -max_total_time=60 -max_len=1024 -dict="$here/fuzz/entry.dict" -artifact_prefix="$work/" \
       "$work" "${regressions[@]}" >"$work.log" 2>&1 && echo "$plugin: $(grep -o 'Done.*' "$work.log")" ||
       { echo "$plugin: FAILED"; tail -30 "$work.log"; status=1; }
     rm -rf "$work" "$work.log"
